@@ -1,0 +1,18 @@
+// Move text in both directions: input in coordinate or algebraic form,
+// output in five-character coordinate form and in short algebraic form.
+#pragma once
+
+#include "board/move.h"
+
+// Matches text against the legal moves of side_to_move (generated into row 0
+// of move_list). Returns 1 with the move in out, 0 otherwise; a rejected text
+// in coordinate form writes its error line on standard error.
+int parse_move(const char* text, Move* out);
+
+// "e2e4 " or "e7e8q": always five characters plus the terminating zero.
+// out must hold at least 8 bytes. Returns 1.
+int format_move_coord(char* out, Move m);
+
+// "Nf3", "exd5", "e8=Q", "Kg1"; "*" and 0 for a record without a piece.
+// out must hold at least 8 bytes.
+int format_move_san(char* out, Move m);

@@ -1,0 +1,23 @@
+// The engine's own bounded line reader on standard input, the non-blocking
+// test for waiting input, and the centisecond clock.
+#pragma once
+
+extern int input_fd;          // descriptor the reader and the poll use (standard input)
+extern int input_initialized; // the one-time probe of the input has been done
+extern int input_is_pipe;     // 1 when the input is not a terminal
+extern int search_start_cs;   // clock reading when the engine's turn began
+extern int stop_search;       // 0 running; 1 input waiting or time up in an iteration; 2 time up between iterations
+
+// Reads one line into out (at most size - 1 characters, the newline included
+// when it fits, always terminated); a longer line is split and its rest is
+// the next line. Returns the number of characters, or -1 at end of input.
+int read_input_line(char* out, int size);
+
+// Wall clock in centiseconds, wrapping 32-bit; only differences are used.
+int now_centis();
+// 0 when no input is waiting; a positive count when a line is buffered,
+// bytes are waiting, or the input has ended. Never reads or blocks.
+unsigned input_waiting();
+// Sets stop_search to 1 when input is waiting; returns 1 when the move's time
+// budget is used up.
+int check_input_and_time();

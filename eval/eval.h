@@ -1,0 +1,20 @@
+// Static evaluation: material, attack control weighted by square tables, and
+// in endings a king-placement term scaled by the game phase.
+#pragma once
+
+extern const int white_attack_weight_base[64];  // weights of squares attacked by White
+extern const int black_attack_weight_base[64];  // the White table reflected between rank 1 and rank 8
+extern int white_attack_weight[64];             // working weights, rebuilt by init_eval_weights
+extern int black_attack_weight[64];
+extern int king_endgame_table[64];              // king placement, centre high; tilted by detect_phase
+
+// Adds White's attack increments into counts (cleared by the caller) and
+// returns White's material.
+int count_white_attacks(int counts[64]);
+int count_black_attacks(int counts[64]);
+
+// Score of the current position from side_to_move's view.
+int evaluate();
+
+// Copies the base weights into the working weights, then adds n random bumps.
+void init_eval_weights(int n);

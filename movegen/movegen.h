@@ -1,0 +1,21 @@
+// Pseudo-legal moves, captures and legal moves of one side, in a fixed order.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+extern Move move_list[MAX_PLY][MAX_MOVES];  // working move list of each search ply (row 0 also for input and book)
+extern int move_score[MAX_PLY][MAX_MOVES];  // ordering scores parallel to move_list
+
+// Each generator writes from index 0 and returns the count. A position that
+// would yield more than MAX_MOVES moves (only edited positions can) keeps the
+// first MAX_MOVES in generation order.
+int generate_white_moves(Move* list, int* scores, uint64_t key);
+int generate_black_moves(Move* list, int* scores, uint64_t key);
+int generate_white_captures(Move* list, int* scores);
+int generate_black_captures(Move* list, int* scores);
+
+int generate_moves(Move* list, int* scores, uint64_t key, int side);
+int generate_captures(Move* list, int* scores, int side);
+int generate_legal_moves(Move* list, int* scores, int side);

@@ -1,0 +1,35 @@
+// Position keys and the two transposition tables (one per side to move).
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+
+constexpr int HASH_LOWER = 1, HASH_UPPER = 2, HASH_EXACT = 4;
+
+// Every castle word value 0..63 has a key of its own.
+constexpr int CASTLE_WORD_KEYS = 64;
+
+extern uint64_t zobrist_piece[64][14];   // [square][piece code + 6]
+extern uint64_t zobrist_ep[10];          // by file of a double push's destination (0..7 read)
+extern uint64_t zobrist_castle[CASTLE_WORD_KEYS];  // by castle word
+
+struct HashEntry {
+    uint64_t key;        // full key of the position stored
+    int16_t score;       // side to move's view; exact mate scores rebased
+    int8_t depth;        // remaining depth searched; -127 in a cleared entry
+    uint8_t bound;       // HASH_LOWER, HASH_UPPER or HASH_EXACT
+    Move move;           // best move found at the node
+    uint8_t move_count;  // moves generated at the node (low 8 bits); 0: move not to be used
+};
+static_assert(sizeof(HashEntry) == 24, "a hash entry is 24 bytes");
+
+extern HashEntry* hash_table[2];  // [side to move]; allocated once by init_hash
+extern uint32_t hash_mask;        // entries per table minus one
+
+uint64_t random64();
+int init_hash();
+uint64_t position_key();
+int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count);
+void store_hash(uint64_t key, int depth, int side, int score, int bound, int move_count, Move move);
+void age_hash();

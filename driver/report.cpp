@@ -1,3 +1,73 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// Thinking lines for each new best root line and the whisper lines after the
+// engine's move.
 #include "driver/report.h"
-int last_score; int now_cs; void report_iteration(int, int) {} void print_pv(int) {} void whisper_search(int) {}
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "board/notation.h"
+#include "driver/input.h"
+#include "driver/options.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/think.h"
+
+int last_score;
+int now_cs;
+
+namespace {
+
+char iteration_marker() {
+    if (stop_search == 2) return '#';
+    if (stop_search != 0) return '!';
+    if (failed_low) return '-';
+    if (failed_high) return '+';
+    if (best_move_changed) return '&';
+    return '.';
+}
+
+}  // namespace
+
+void report_iteration(int depth, int score) {
+    if (score > -INF_SCORE && score < INF_SCORE) last_score = score;
+    if (!post_thinking) return;
+
+    const int count = std::max(depth, pv_length[0]);
+    std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(), last_score, node_count, count);
+    print_pv(count);
+    std::fflush(stdout);
+
+    best_move_changed = 0;
+    failed_high = 0;
+    failed_low = 0;
+}
+
+void print_pv(int count) {
+    // Entries past the line are printed as they stand in the row.
+    count = std::clamp(count, 0, MAX_PLY);
+    char text[16];
+    for (int i = 0; i < count; i++) {
+        format_move_san(text, pv[0][i]);
+        std::printf(" %s", text);
+    }
+    std::printf("\n");
+}
+
+void whisper_search(int depth) {
+    const int count = std::max(depth, pv_length[0]);
+
+    // The clock wraps: the step and the difference are taken on unsigned values.
+    now_cs = now_centis();
+    if (now_cs == search_start_cs) now_cs = static_cast<int>(static_cast<unsigned>(now_cs) + 1u);
+    long long elapsed = static_cast<int>(static_cast<unsigned>(now_cs) - static_cast<unsigned>(search_start_cs));
+    if (elapsed < 1) elapsed = 1;  // a clock that stepped back
+
+    const int s = last_score;
+    std::printf("whisper %c%d.%02d (ply %d)", s < 0 ? '-' : '+', std::abs(s / 100), std::abs(s % 100), depth);
+    std::printf(" %lld nodes, %lld nps\nwhisper", node_count, node_count * 100 / elapsed);
+    print_pv(count);
+    std::fflush(stdout);
+}

@@ -28,6 +28,11 @@ extern HashEntry* hash_table[2];  // [side to move]; allocated once by init_hash
 extern uint32_t hash_mask;        // entries per table minus one
 
 uint64_t random64();
+// Cells of both tables together for a memory request in bytes: the first
+// power of two b from 2 up with 48 * b >= request (unsigned 32-bit arithmetic).
+uint32_t hash_cells_for_request(uint32_t request);
+// Fills the key tables (seeded with 0), sizes, allocates and clears both
+// tables and reports them on standard error; 0 when memory is lacking.
 int init_hash();
 uint64_t position_key();
 int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count);

@@ -1,4 +1,110 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// Move ordering scores, the lazy best-first picker, and the killer, history
+// and principal-variation tables.
 #include "search/ordering.h"
-Move killer[MAX_PLY]; int history[64][64]; Move pv[MAX_PLY][MAX_PLY]; int pv_length[MAX_PLY];
-void score_moves(int, const Move*, int*, uint64_t, int) {} void score_captures(int, const Move*, int*) {} int pick_best_move(int*, int) { return 0; } void update_pv(Move, int) {} void clear_search_tables() {}
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "search/hash.h"
+#include "search/search.h"
+
+Move killer[MAX_PLY];
+int history[64][64];
+Move pv[MAX_PLY][MAX_PLY];
+int pv_length[MAX_PLY];
+
+// Ordering weights.
+constexpr int PV_PLY_BONUS = 100000;        // times (PV_BONUS_PLIES - ply) for the root line's move
+constexpr int PV_BONUS_PLIES = 10;
+constexpr int HASH_MOVE_BONUS = 4000000;
+constexpr int KILLER_BONUS = 1000;
+constexpr int RECAPTURE_BONUS = 200000;     // all-moves list
+constexpr int QS_RECAPTURE_BONUS = 500000;  // capture list of the quiescence search
+constexpr int VICTIM_ATTACKER_SHIFT = 17;   // (victim kind - attacker kind + 6) << shift
+
+// Marks a move already returned by pick_best_move; below every real score.
+constexpr int PICKED = INT_MIN;
+
+namespace {
+
+inline int victim_attacker_term(const Move& m) {
+    return (std::abs(m.captured) - std::abs(m.piece) + KING) << VICTIM_ATTACKER_SHIFT;
+}
+
+}  // namespace
+
+void score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
+    const int p = search_ply;
+    assert(p >= 0 && p < MAX_PLY);
+
+    const HashEntry& entry = hash_table[side][key & hash_mask];
+    const bool has_hash_move = entry.key == key && entry.move_count != 0;
+    const Move hash_move = entry.move;
+    const Move pv_move = pv[0][p];
+    const Move killer_move = killer[p];
+    const int last_to = move_history[game_ply - 1].to;
+    const int pv_bonus = (PV_BONUS_PLIES - p) * PV_PLY_BONUS;
+
+    for (int i = 0; i < count; i++) {
+        const Move& m = moves[i];
+        int s = history[m.to][m.from];
+        if (same_move(m, pv_move)) s += pv_bonus;
+        if (has_hash_move && same_move(m, hash_move)) s += HASH_MOVE_BONUS;
+        if (same_move(m, killer_move)) s += KILLER_BONUS;
+        if (m.flags & MOVE_CAPTURE) {
+            if (m.to == last_to) s += RECAPTURE_BONUS;
+            s += victim_attacker_term(m);
+        }
+        scores[i] = s;
+    }
+}
+
+void score_captures(int count, const Move* moves, int* scores) {
+    const int last_to = move_history[game_ply - 1].to;
+    for (int i = 0; i < count; i++) {
+        const Move& m = moves[i];
+        int s = 0;
+        if (m.flags & MOVE_CAPTURE) {
+            s = victim_attacker_term(m);
+            if (m.to == last_to) s += QS_RECAPTURE_BONUS;
+        }
+        scores[i] = s;
+    }
+}
+
+int pick_best_move(int* scores, int count) {
+    int best = -1;
+    for (int i = 0; i < count; i++)
+        if (scores[i] != PICKED && (best < 0 || scores[i] > scores[best])) best = i;
+    assert(best >= 0 && "picked more moves than the list holds");
+    if (best < 0) return 0;
+    scores[best] = PICKED;
+    return best;
+}
+
+void add_history(Move m, int depth) {
+    int& h = history[m.to][m.from];
+    if (h < HISTORY_LIMIT) h += depth;
+}
+
+void update_pv(Move move, int ply) {
+    assert(ply >= 0 && ply + 1 < MAX_PLY);
+    pv[ply][ply] = move;
+    if (ply + 1 >= MAX_PLY) {  // no child row: a one-move line
+        pv_length[ply] = ply + 1;
+        return;
+    }
+    const int end = std::min(pv_length[ply + 1], MAX_PLY);
+    for (int j = ply + 1; j < end; j++) pv[ply][j] = pv[ply + 1][j];
+    pv_length[ply] = pv_length[ply + 1];
+}
+
+void clear_search_tables() {
+    std::memset(killer, 0, sizeof killer);
+    std::memset(history, 0, sizeof history);
+    std::memset(pv, 0, sizeof pv);
+    std::memset(pv_length, 0, sizeof pv_length);
+}

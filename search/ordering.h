@@ -13,7 +13,13 @@ extern int pv_length[MAX_PLY];          // one past the last column of each row;
 
 void score_moves(int count, const Move* moves, int* scores, uint64_t key, int side);
 void score_captures(int count, const Move* moves, int* scores);
+// Index of the highest-scored move not yet picked (the first of equal scores);
+// marks it picked, so count calls return every index once.
 int pick_best_move(int* scores, int count);
+// Ceiling of a history entry: keeps every ordering score inside an int.
+constexpr int HISTORY_LIMIT = 1 << 30;
+// Adds depth to history[m.to][m.from], stopping at HISTORY_LIMIT.
+void add_history(Move m, int depth);
 void update_pv(Move move, int ply);
 // Clears killer, history, pv and pv_length (position set-up).
 void clear_search_tables();

@@ -1,3 +1,63 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// Capture search below the horizon: the side to move may stand pat on the
+// static score unless it is in check, in which case every move is searched so
+// that mates at the horizon are seen. Fail-hard.
 #include "search/quiesce.h"
-int quiescence(int alpha, int) { return alpha; }
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+int quiescence(int alpha, int beta) {
+    const int p = search_ply;
+    const int s = side_to_move;
+
+    node_count++;
+    pv_length[p] = p;
+
+    // The per-ply tables end at MAX_PLY, and update_pv reads the row below
+    // this one: the last ply takes the static score, inside the window.
+    if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
+
+    const bool in_check = is_attacked(king_square[s], s);
+    int count;
+    if (in_check) {
+        // Key 0: the hash-move lookup of the ordering finds nothing here.
+        count = generate_moves(move_list[p], move_score[p], 0, s);
+    } else {
+        const int stand = evaluate();
+        if (stand >= beta) return beta;
+        if (stand > alpha) alpha = stand;
+        count = generate_captures(move_list[p], move_score[p], s);
+    }
+
+    bool legal_found = false;
+    for (int n = 0; n < count; n++) {
+        const int i = pick_best_move(move_score[p], count);
+        const Move m = move_list[p][i];
+        make_move(m);
+        int score = -INF_SCORE;  // a move that leaves the king attacked
+        if (!is_attacked(king_square[s], s)) {
+            legal_found = true;
+            search_ply++;
+            side_to_move ^= 1;
+            score = -quiescence(-beta, -alpha);
+            search_ply--;
+            side_to_move ^= 1;
+        }
+        unmake_move();
+
+        if (score > alpha) {
+            if (score >= beta) return beta;
+            alpha = score;
+            update_pv(m, p);
+        }
+    }
+
+    if (!legal_found && in_check) return p - INF_SCORE;  // mated here
+    return alpha;
+}

@@ -1,3 +1,121 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// The main search: fail-hard negamax alpha-beta over pseudo-legal moves, with
+// legality tested after each move, a one-ply check extension, repetition
+// detection against the game history, the transposition table, and the
+// quiescence search at the horizon. Polls input and clock every
+// POLL_INTERVAL nodes and unwinds as soon as stop_search is set.
 #include "search/search.h"
-int search_ply; long long node_count; long long next_poll_nodes; int best_move_changed; int search(int alpha, int, int) { return alpha; }
+
+#include "board/board.h"
+#include "driver/input.h"
+#include "driver/report.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+#include "search/quiesce.h"
+
+int search_ply;
+long long node_count;
+long long next_poll_nodes;
+int best_move_changed;
+
+// A repetition counts this much against the engine, whichever side reaches it.
+constexpr int REPETITION_PENALTY = 100;
+
+int search(int alpha, int beta, int depth) {
+    const int p = search_ply;
+    const int s = side_to_move;
+    const int entry_alpha = alpha;
+
+    // Poll input and clock.
+    if (node_count > next_poll_nodes) {
+        next_poll_nodes += POLL_INTERVAL;
+        if (check_input_and_time()) stop_search = 1;
+    }
+
+    const uint64_t key = position_key();
+
+    // Repetition: the same key since the last move with non-zero flags, in
+    // the search line or in the game before the root.
+    if (p > 0) {
+        for (int i = game_ply - 1; i >= 0 && move_history[i].flags == 0; i--)
+            if (key_history[i] == key) return side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+    }
+
+    pv_length[p] = p;
+
+    // Horizon; also the last plies of the per-ply tables, where the
+    // quiescence search answers with the static score.
+    if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
+
+    node_count++;
+    const bool in_check = is_attacked(king_square[s], s);
+    if (in_check) depth++;
+
+    // Transposition table, below the root.
+    int move_count = 0;
+    if (p > 0) {
+        const int hit = probe_hash(key, depth, s, &alpha, &beta, &move_count);
+        if (hit == HASH_LOWER) return beta;
+        if (hit == HASH_UPPER || hit == HASH_EXACT) {
+            if (alpha <= beta) return alpha;
+            // An exact score above the window: keep it as a lower bound.
+            store_hash(key, depth, s, alpha, HASH_LOWER, move_count, pv[p][p]);
+            return beta;
+        }
+    }
+
+    const int count = generate_moves(move_list[p], move_score[p], key, s);
+    move_count = count;
+
+    // Moves, best-first.
+    bool legal_found = false;
+    for (int i = 0; i < count; i++) {
+        if (stop_search) return alpha;
+
+        const int j = pick_best_move(move_score[p], count);
+        const Move m = move_list[p][j];
+        make_move(m);
+        int score = -INF_SCORE;  // a move that leaves the king attacked
+        if (!is_attacked(king_square[s], s)) {
+            legal_found = true;
+            side_to_move ^= 1;
+            search_ply++;
+            score = -search(-beta, -alpha, depth - 1);
+            search_ply--;
+            side_to_move ^= 1;
+        }
+        unmake_move();
+
+        if (stop_search) return alpha;  // an interrupted subtree's score is dropped
+
+        if (score > alpha) {
+            add_history(m, depth);
+            if (score >= beta) {
+                killer[p] = m;
+                store_hash(key, depth, s, score, HASH_LOWER, move_count, m);
+                return beta;
+            }
+            alpha = score;
+            update_pv(m, p);
+            if (p == 0) {
+                if (i > 0) best_move_changed = 1;
+                report_iteration(depth, score);
+            }
+        }
+    }
+
+    // No legal move: mate or stalemate (result codes at the root).
+    if (!legal_found) {
+        if (in_check) {
+            if (p == 0) return MATED_SCORE;
+            alpha = p - INF_SCORE;
+        } else {
+            if (p == 0) return STALEMATE_SCORE;
+            alpha = 0;
+        }
+    }
+
+    store_hash(key, depth, s, alpha, alpha > entry_alpha ? HASH_EXACT : HASH_UPPER, move_count, pv[p][p]);
+    return alpha;
+}

@@ -1,3 +1,206 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// Iterative deepening inside an aspiration window, the choice and
+// announcement of the engine's move, and the draw tests after it.
 #include "search/think.h"
-int failed_high; int failed_low; int mate_announced; int think() { return 0; } int play_engine_move(int) { return 1; }
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/notation.h"
+#include "driver/input.h"
+#include "driver/options.h"
+#include "driver/report.h"
+#include "eval/eval.h"
+#include "eval/phase.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+int failed_high;
+int failed_low;
+int mate_announced;
+
+constexpr int DEPTH_LIMIT = 64;          // iterations stop before this depth
+constexpr int RESEARCH_BUDGET_FACTOR = 5;  // a failed iteration's re-search may use this many budgets
+constexpr int FIFTY_MOVE_PLIES = 100;
+
+namespace {
+
+// The budget arithmetic is done in 64 bits and saturated to the int range:
+// with "-x" the budget is large enough for the scalings to overflow an int.
+int saturate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+// Re-searches the root with the window (a, b) under a temporarily enlarged
+// budget; the budget is then restored exactly.
+int research(int a, int b, int depth) {
+    const int budget = move_time_budget;
+    move_time_budget = research_budget(budget);
+    const int result = search(a, b, depth);
+    move_time_budget = budget;
+    return result;
+}
+
+// Would the move at index of row 0 leave the engine's king attacked?
+bool root_move_is_legal(int index) {
+    const int side = side_to_move;
+    make_move(move_list[0][index]);
+    const bool legal = !is_attacked(king_square[side], side);
+    unmake_move();
+    return legal;
+}
+
+}  // namespace
+
+SearchWindow fail_low_window(SearchWindow w, int window) { return {-INF_SCORE, w.beta - window + 1}; }
+
+SearchWindow fail_high_window(SearchWindow w, int window) { return {w.alpha + window - 1, INF_SCORE}; }
+
+SearchWindow next_window(SearchWindow w, int result, int window) {
+    if (window > 0) return {result - window, result + window};
+    return w;
+}
+
+int research_budget(int budget) { return saturate(int64_t{budget} * RESEARCH_BUDGET_FACTOR); }
+
+int iteration_start_budget(int budget) { return saturate(int64_t{budget} * 2 / 5); }
+
+int restored_iteration_budget(int start_budget) { return saturate(int64_t{start_budget} * 5 / 2); }
+
+int mate_moves_for_score(int score) { return (INF_SCORE + 1 - score) / 2; }
+
+void shift_root_pv(int shift) {
+    // A negative shift (moves taken back or the position edited since the
+    // last search) has no meaningful line to keep: nothing moves, and the
+    // ordering merely sees a stale line.
+    if (shift < 0 || shift >= MAX_PLY) return;
+    for (int j = shift; j < MAX_PLY; j++) {
+        pv[0][j - shift] = pv[0][j];
+        pv_length[j - shift] = shift;
+    }
+}
+
+int game_draw_result() {
+    const int n = game_ply;
+    if (n < 2) return 0;
+    int quiet_moves = 0;
+    for (int i = n - 1; i >= 0; i--) {
+        if (move_history[i].flags != 0) break;
+        if (++quiet_moves >= FIFTY_MOVE_PLIES) return FIFTY_MOVE_SCORE;
+        if (i <= n - 2 && key_history[i] == key_history[n]) {
+            for (int j = i - 1; j >= 0; j--)
+                if (key_history[j] == key_history[n]) return REPETITION_SCORE;
+        }
+    }
+    return 0;
+}
+
+int think() {
+    // Set-up.
+    const int shift = game_ply - root_ply;
+    root_ply = game_ply;
+    search_ply = 0;
+    node_count = 0;
+    next_poll_nodes = POLL_INTERVAL;
+
+    init_eval_weights(eval_noise);
+    game_phase = detect_phase();
+    age_hash();
+    shift_root_pv(shift);
+    std::memset(history, 0, sizeof history);
+
+    int depth = 1;
+    SearchWindow w{-INF_SCORE, INF_SCORE};
+    int mate_moves = 0;
+    int result = 0;
+
+    // Iterations.
+    for (;;) {
+        stop_search = 0;
+        best_move_changed = 0;
+        failed_high = 0;
+        failed_low = 0;
+
+        result = search(w.alpha, w.beta, depth);
+        if (result == w.alpha) {
+            failed_low = 1;
+            const SearchWindow r = fail_low_window(w, aspiration_window);
+            result = research(r.alpha, r.beta, depth);
+        }
+        if (result == w.beta) {
+            failed_high = 1;
+            const SearchWindow r = fail_high_window(w, aspiration_window);
+            result = research(r.alpha, r.beta, depth);
+        }
+        if (result == MATED_SCORE || result == STALEMATE_SCORE) return result;
+
+        // A forced mate short enough to be certain at this depth ends the search.
+        if (last_score > MATE_THRESHOLD) {
+            mate_moves = mate_moves_for_score(last_score);
+            if (2 * mate_moves - 1 <= depth + 2) break;
+        }
+        if (depth >= max_depth) break;
+        if (stop_search) break;
+
+        // A new iteration starts only while less than two fifths of the
+        // budget have passed.
+        move_time_budget = iteration_start_budget(move_time_budget);
+        if (check_input_and_time()) stop_search = 2;
+        move_time_budget = restored_iteration_budget(move_time_budget);
+        if (stop_search) break;
+
+        w = next_window(w, result, aspiration_window);
+        if (++depth >= DEPTH_LIMIT) break;
+    }
+
+    // With max_depth 0 the first iteration is still searched; it is reported as 0.
+    const int final_depth = depth == max_depth + 1 ? max_depth : depth;
+    report_iteration(final_depth, last_score);
+
+    // Choice of the move: the first of the principal variation, if it is
+    // among the legal moves; otherwise the first legal move.
+    const uint64_t key = position_key();
+    const int count = generate_moves(move_list[0], move_score[0], key, side_to_move);
+    int index = -1;
+    for (int i = 0; i < count; i++)
+        if (same_move(move_list[0][i], pv[0][0])) {
+            index = i;
+            break;
+        }
+    if (index < 0 || !root_move_is_legal(index)) {
+        std::fputs("Illegal Move from engine !\n", stderr);
+        index = -1;
+        for (int i = 0; i < count && index < 0; i++)
+            if (root_move_is_legal(i)) index = i;
+        if (index < 0) return is_attacked(king_square[side_to_move], side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
+    }
+    play_engine_move(index);
+    position_key();
+
+    // Draws after the move.
+    const int draw = game_draw_result();
+    if (draw != 0) return draw;
+
+    if (mate_moves != 0 && kibitz_enabled && !mate_announced) {
+        std::printf("kibitz Forced mate in %d move(s) !\n", mate_moves);
+        mate_announced = 1;
+    }
+    if (whisper_enabled && final_depth > 1) whisper_search(final_depth);
+
+    return result == MATE_SCORE ? MATE_SCORE : 0;
+}
+
+int play_engine_move(int index) {
+    const Move m = move_list[0][index];
+    char text[16];
+    format_move_coord(text, m);
+    std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
+    std::fflush(stdout);
+    side_to_move ^= 1;
+    make_move(m);
+    return 1;
+}

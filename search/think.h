@@ -10,3 +10,28 @@ extern int mate_announced;  // the forced-mate kibitz was given in this game
 int think();
 // Announces and makes move_list[0][index]; returns 1.
 int play_engine_move(int index);
+
+// The steps of think, each on its own.
+
+// A root search window.
+struct SearchWindow {
+    int alpha;
+    int beta;
+};
+// Re-search windows after a result at w.alpha (fail low) or at w.beta (fail high).
+SearchWindow fail_low_window(SearchWindow w, int window);
+SearchWindow fail_high_window(SearchWindow w, int window);
+// The window of the next iteration around result (w itself when window is 0).
+SearchWindow next_window(SearchWindow w, int result, int window);
+// Budget of a fail-low or fail-high re-search: five budgets, saturated to INT_MAX.
+int research_budget(int budget);
+// Budget against which the test between iterations is made, (2 * budget) / 5,
+// and the budget restored from it, (5 * x) / 2. Computed in 64 bits.
+int iteration_start_budget(int budget);
+int restored_iteration_budget(int start_budget);
+// Engine moves to the mate announced by a mate score.
+int mate_moves_for_score(int score);
+// Moves row 0 of pv by the plies played since the previous search.
+void shift_root_pv(int shift);
+// After a move: FIFTY_MOVE_SCORE, REPETITION_SCORE (third occurrence) or 0.
+int game_draw_result();

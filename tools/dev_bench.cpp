@@ -1,3 +1,101 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// velmarch-dev bench: fixed positions searched to fixed depths through the
+// engine's own move path (no book). The total node count is a signature of
+// the search: a change that should not alter the search must keep it.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "board/board.h"
+#include "driver/input.h"
+#include "driver/options.h"
+#include "search/search.h"
+#include "search/think.h"
 #include "tools/dev.h"
-int dev_bench(int, char**) { return 1; }
+#include "tools/fen.h"
+
+namespace {
+
+struct BenchPosition {
+    const char* fen;
+    int depth;
+};
+
+// Opening, middlegames, tactics and endings.
+const BenchPosition bench_positions[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},
+    {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 7},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
+    {"r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9", 6},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 6},
+    {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 6},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6},
+    {"8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1", 9},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10},
+    {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", 14},
+    {"8/8/8/8/8/3k4/8/2BNK3 w - - 0 1", 9},
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long long nodes_per_second(long long nodes, double seconds) {
+    return seconds > 0 ? static_cast<long long>(nodes / seconds) : 0;
+}
+
+}  // namespace
+
+int dev_bench(int, char**) {
+    dev_init(4194304);
+
+    // think polls the input and stops on anything waiting there, end of
+    // input included: give it a pipe that stays open and stays empty.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::fprintf(stderr, "bench: cannot create a pipe\n");
+        return 1;
+    }
+    input_fd = fds[0];
+
+    post_thinking = 0;
+    whisper_enabled = 0;
+    kibitz_enabled = 0;
+    show_board = 0;
+    eval_noise = 0;
+    aspiration_window = 60;
+
+    long long total_nodes = 0;
+    double total_seconds = 0;
+    int number = 0;
+    for (const BenchPosition& position : bench_positions) {
+        number++;
+        if (!load_fen(position.fen)) {
+            std::fprintf(stderr, "bench: bad FEN %s\n", position.fen);
+            return 1;
+        }
+        root_ply = 0;
+        engine_side = side_to_move;
+        max_depth = position.depth;
+        move_time_budget = NO_TIME_LIMIT;
+        search_start_cs = now_centis();
+
+        const auto start = std::chrono::steady_clock::now();
+        think();
+        const double seconds = seconds_since(start);
+
+        total_nodes += node_count;
+        total_seconds += seconds;
+        std::printf("position %2d  depth %2d  nodes %11lld  time %8.3f s  nps %9lld\n", number, position.depth,
+                    node_count, seconds, nodes_per_second(node_count, seconds));
+        std::fflush(stdout);
+    }
+
+    std::printf("total        nodes %11lld  time %8.3f s  nps %9lld\n", total_nodes, total_seconds,
+                nodes_per_second(total_nodes, total_seconds));
+    std::printf("bench nodes %lld\n", total_nodes);
+    std::fflush(stdout);
+    close(fds[1]);
+    close(fds[0]);
+    return 0;
+}

@@ -70,6 +70,10 @@ extern const int initial_board[64];  // the start position
 extern const char piece_chars[16];   // " pnbrqk\0.PNBRQK\0": black letters at -code, white at 8 + code
 extern const int* const piece_value; // material by piece code -6..6 (a pointer into the middle of its table)
 
+// Letter of a piece code as piece_chars gives it ("." for EMPTY); '?' for a
+// value outside -6..6, so no caller can index piece_chars outside its size.
+char piece_letter(int code);
+
 // True while the game may take one more move.
 inline bool game_move_allowed() { return game_ply < GAME_PLY_LIMIT; }
 

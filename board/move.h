@@ -55,6 +55,14 @@ constexpr uint16_t MOVE_CASTLE_MASK = 0x3C00;
 constexpr int PROMOTION_TABLE_SIZE = MOVE_PROMOTE_KING + 1;
 extern int promotion_piece[PROMOTION_TABLE_SIZE];
 
+// Piece type (no colour) of the promotion bit in flags, 0 for none. A record
+// with several promotion bits (never generated) also gives 0 instead of
+// indexing promotion_piece outside its size.
+inline int promotion_type(uint16_t flags) {
+    unsigned bits = flags & MOVE_PROMOTION_MASK;
+    return bits < PROMOTION_TABLE_SIZE ? promotion_piece[bits] : 0;
+}
+
 // Fills promotion_piece (start-up, before anything reads it).
 void init_promotion_table();
 

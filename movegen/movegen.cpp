@@ -1,6 +1,301 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// Pseudo-legal moves, captures and legal moves of one side.
+//
+// Squares are visited a1 to h8 and each piece adds its moves in a fixed order
+// (pawn: push or promotions, then the capture toward the h-file, then toward
+// the a-file; knight and king: table order; line pieces: direction order,
+// nearest square first; castling long before short, after the king's steps).
+// That order decides ties in the search and the first match of move input.
 #include "movegen/movegen.h"
-Move move_list[MAX_PLY][MAX_MOVES]; int move_score[MAX_PLY][MAX_MOVES];
-int generate_white_moves(Move*, int*, uint64_t) { return 0; } int generate_black_moves(Move*, int*, uint64_t) { return 0; }
-int generate_white_captures(Move*, int*) { return 0; } int generate_black_captures(Move*, int*) { return 0; }
-int generate_moves(Move*, int*, uint64_t, int) { return 0; } int generate_captures(Move*, int*, int) { return 0; } int generate_legal_moves(Move*, int*, int) { return 0; }
+
+#include "board/board.h"
+#include "movegen/attack.h"
+#include "movegen/geometry.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+
+Move move_list[MAX_PLY][MAX_MOVES];
+int move_score[MAX_PLY][MAX_MOVES];
+
+namespace {
+
+// Appends moves to one row. A row holds MAX_MOVES moves; positions that would
+// give more (only edited ones can) keep the first MAX_MOVES in generation order
+// and drop the rest.
+struct MoveWriter {
+    Move* list;
+    int count = 0;
+
+    void add(int from, int to, int piece, int captured, uint16_t flags) {
+        if (count < MAX_MOVES)
+            list[count++] = Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to),
+                                 static_cast<int8_t>(piece), static_cast<int8_t>(captured), 0, 0, flags};
+    }
+
+    void add_en_passant(int from, int to, int pawn, int ep_square) {
+        if (count < MAX_MOVES)
+            list[count++] = Move{static_cast<uint8_t>(from),     static_cast<uint8_t>(to),
+                                 static_cast<int8_t>(pawn),      static_cast<int8_t>(-pawn),
+                                 static_cast<int8_t>(ep_square), 0,
+                                 static_cast<uint16_t>(MOVE_EN_PASSANT | MOVE_CAPTURE)};
+    }
+
+    // Knight, rook, bishop, queen; capture_flag is MOVE_CAPTURE or 0.
+    void add_promotions(int from, int to, int pawn, int captured, uint16_t capture_flag) {
+        const int sign = pawn > 0 ? 1 : -1;
+        static constexpr struct {
+            uint16_t flag;
+            int piece;
+        } order[4] = {{MOVE_PROMOTE_KNIGHT, KNIGHT},
+                      {MOVE_PROMOTE_ROOK, ROOK},
+                      {MOVE_PROMOTE_BISHOP, BISHOP},
+                      {MOVE_PROMOTE_QUEEN, QUEEN}};
+        for (const auto& p : order) {
+            if (count >= MAX_MOVES) return;
+            Move m{static_cast<uint8_t>(from),    static_cast<uint8_t>(to), static_cast<int8_t>(pawn),
+                   static_cast<int8_t>(captured), 0, static_cast<int8_t>(sign * p.piece),
+                   static_cast<uint16_t>(p.flag | capture_flag)};
+            list[count++] = m;
+        }
+    }
+};
+
+// Knight or king: the targets of its table in order. An own piece blocks.
+template <bool CAPTURES_ONLY, int SIGN>
+void add_steps(MoveWriter& out, int s, int piece, const int* targets) {
+    for (int i = 1; i <= targets[0]; i++) {
+        int t = targets[i];
+        int victim = board[t];
+        if (victim == EMPTY) {
+            if (!CAPTURES_ONLY) out.add(s, t, piece, EMPTY, 0);
+        } else if (victim * SIGN < 0) {
+            out.add(s, t, piece, victim, MOVE_CAPTURE);
+        }
+    }
+}
+
+// Line piece: the lines first_dir..last_dir, nearest square first; the first
+// occupied square ends a line.
+template <bool CAPTURES_ONLY, int SIGN>
+void add_lines(MoveWriter& out, int s, int piece, int first_dir, int last_dir) {
+    for (int d = first_dir; d <= last_dir; d++) {
+        const int* line = ray[s][d];
+        for (int i = 1; i <= line[0]; i++) {
+            int t = line[i];
+            int victim = board[t];
+            if (victim == EMPTY) {
+                if (!CAPTURES_ONLY) out.add(s, t, piece, EMPTY, 0);
+                continue;
+            }
+            if (victim * SIGN < 0) out.add(s, t, piece, victim, MOVE_CAPTURE);
+            break;
+        }
+    }
+}
+
+// White's moves; with CAPTURES_ONLY the captures, en-passant captures and
+// promotions alone.
+template <bool CAPTURES_ONLY>
+int white_moves(Move* list) {
+    constexpr int SIGN = 1;
+    constexpr int pawn = PAWN, knight = KNIGHT, bishop = BISHOP, rook = ROOK, queen = QUEEN, king = KING;
+    constexpr int forward = 8, toward_h = 9, toward_a = 7;
+    constexpr int start_rank = 1, promote_rank = 6, en_passant_rank = 4, last_rank = 7;
+    constexpr int king_home = E1, enemy_pawn = -PAWN;
+
+    MoveWriter out{list};
+    const Move previous = move_history[game_ply - 1];
+    const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
+    const int rights = castle_word[game_ply];
+
+    for (int s = A1; s <= H8; s++) {
+        const int piece = board[s];
+        if (piece <= 0) continue;
+
+        if (piece == pawn) {
+            const int rank = rank_of(s), file = file_of(s);
+            // Only an edited board has a pawn here; it has no move and would
+            // step off the board.
+            if (rank == last_rank) continue;
+            const bool promoting = rank == promote_rank;
+            const int ahead = s + forward;
+            if (board[ahead] == EMPTY) {
+                if (promoting) {
+                    out.add_promotions(s, ahead, pawn, EMPTY, 0);
+                } else if (!CAPTURES_ONLY) {
+                    out.add(s, ahead, pawn, EMPTY, MOVE_PAWN);
+                    if (rank == start_rank && board[ahead + forward] == EMPTY)
+                        out.add(s, ahead + forward, pawn, EMPTY, MOVE_DOUBLE_PUSH);
+                }
+            }
+            if (file != 7) {
+                const int t = s + toward_h;
+                if (board[t] < 0) {
+                    if (promoting) out.add_promotions(s, t, pawn, board[t], MOVE_CAPTURE);
+                    else out.add(s, t, pawn, board[t], MOVE_PAWN | MOVE_CAPTURE);
+                }
+                if (rank == en_passant_rank && double_push_to == s + 1 && board[s + 1] == enemy_pawn)
+                    out.add_en_passant(s, t, pawn, s + 1);
+            }
+            if (file != 0) {
+                const int t = s + toward_a;
+                if (board[t] < 0) {
+                    if (promoting) out.add_promotions(s, t, pawn, board[t], MOVE_CAPTURE);
+                    else out.add(s, t, pawn, board[t], MOVE_PAWN | MOVE_CAPTURE);
+                }
+                if (rank == en_passant_rank && double_push_to == s - 1 && board[s - 1] == enemy_pawn)
+                    out.add_en_passant(s, t, pawn, s - 1);
+            }
+        } else if (piece == knight) {
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s]);
+        } else if (piece == bishop) {
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST);
+        } else if (piece == rook) {
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH);
+        } else if (piece == queen) {
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST);
+        } else if (piece == king) {
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s]);
+            // Castling starts from the home square only, so a second king on
+            // an edited board does not repeat it.
+            if (CAPTURES_ONLY || s != king_home) continue;
+            if (!(rights & NO_CASTLE_WHITE_LONG) && board[D1] == EMPTY && board[C1] == EMPTY &&
+                board[B1] == EMPTY && board[A1] == rook && !is_attacked(E1, WHITE) &&
+                !is_attacked(D1, WHITE) && !is_attacked(C1, WHITE))
+                out.add(E1, C1, king, EMPTY, MOVE_CASTLE_WHITE_LONG);
+            if (!(rights & NO_CASTLE_WHITE_SHORT) && board[F1] == EMPTY && board[G1] == EMPTY &&
+                board[H1] == rook && !is_attacked(E1, WHITE) && !is_attacked(F1, WHITE) &&
+                !is_attacked(G1, WHITE))
+                out.add(E1, G1, king, EMPTY, MOVE_CASTLE_WHITE_SHORT);
+        }
+    }
+    return out.count;
+}
+
+// Black's moves: the mirror image of white_moves.
+template <bool CAPTURES_ONLY>
+int black_moves(Move* list) {
+    constexpr int SIGN = -1;
+    constexpr int pawn = -PAWN, knight = -KNIGHT, bishop = -BISHOP, rook = -ROOK, queen = -QUEEN, king = -KING;
+    constexpr int forward = -8, toward_h = -7, toward_a = -9;
+    constexpr int start_rank = 6, promote_rank = 1, en_passant_rank = 3, last_rank = 0;
+    constexpr int king_home = E8, enemy_pawn = PAWN;
+
+    MoveWriter out{list};
+    const Move previous = move_history[game_ply - 1];
+    const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
+    const int rights = castle_word[game_ply];
+
+    for (int s = A1; s <= H8; s++) {
+        const int piece = board[s];
+        if (piece >= 0) continue;
+
+        if (piece == pawn) {
+            const int rank = rank_of(s), file = file_of(s);
+            // Only an edited board has a pawn here; it has no move and would
+            // step off the board.
+            if (rank == last_rank) continue;
+            const bool promoting = rank == promote_rank;
+            const int ahead = s + forward;
+            if (board[ahead] == EMPTY) {
+                if (promoting) {
+                    out.add_promotions(s, ahead, pawn, EMPTY, 0);
+                } else if (!CAPTURES_ONLY) {
+                    out.add(s, ahead, pawn, EMPTY, MOVE_PAWN);
+                    if (rank == start_rank && board[ahead + forward] == EMPTY)
+                        out.add(s, ahead + forward, pawn, EMPTY, MOVE_DOUBLE_PUSH);
+                }
+            }
+            if (file != 7) {
+                const int t = s + toward_h;
+                if (board[t] > 0) {
+                    if (promoting) out.add_promotions(s, t, pawn, board[t], MOVE_CAPTURE);
+                    else out.add(s, t, pawn, board[t], MOVE_PAWN | MOVE_CAPTURE);
+                }
+                if (rank == en_passant_rank && double_push_to == s + 1 && board[s + 1] == enemy_pawn)
+                    out.add_en_passant(s, t, pawn, s + 1);
+            }
+            if (file != 0) {
+                const int t = s + toward_a;
+                if (board[t] > 0) {
+                    if (promoting) out.add_promotions(s, t, pawn, board[t], MOVE_CAPTURE);
+                    else out.add(s, t, pawn, board[t], MOVE_PAWN | MOVE_CAPTURE);
+                }
+                if (rank == en_passant_rank && double_push_to == s - 1 && board[s - 1] == enemy_pawn)
+                    out.add_en_passant(s, t, pawn, s - 1);
+            }
+        } else if (piece == knight) {
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s]);
+        } else if (piece == bishop) {
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST);
+        } else if (piece == rook) {
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH);
+        } else if (piece == queen) {
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST);
+        } else if (piece == king) {
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s]);
+            // Castling starts from the home square only, so a second king on
+            // an edited board does not repeat it.
+            if (CAPTURES_ONLY || s != king_home) continue;
+            if (!(rights & NO_CASTLE_BLACK_LONG) && board[D8] == EMPTY && board[C8] == EMPTY &&
+                board[B8] == EMPTY && board[A8] == rook && !is_attacked(E8, BLACK) &&
+                !is_attacked(D8, BLACK) && !is_attacked(C8, BLACK))
+                out.add(E8, C8, king, EMPTY, MOVE_CASTLE_BLACK_LONG);
+            if (!(rights & NO_CASTLE_BLACK_SHORT) && board[F8] == EMPTY && board[G8] == EMPTY &&
+                board[H8] == rook && !is_attacked(E8, BLACK) && !is_attacked(F8, BLACK) &&
+                !is_attacked(G8, BLACK))
+                out.add(E8, G8, king, EMPTY, MOVE_CASTLE_BLACK_SHORT);
+        }
+    }
+    return out.count;
+}
+
+}  // namespace
+
+int generate_white_moves(Move* list, int* scores, uint64_t key) {
+    int count = white_moves<false>(list);
+    score_moves(count, list, scores, key, WHITE);
+    return count;
+}
+
+int generate_black_moves(Move* list, int* scores, uint64_t key) {
+    int count = black_moves<false>(list);
+    score_moves(count, list, scores, key, BLACK);
+    return count;
+}
+
+int generate_white_captures(Move* list, int* scores) {
+    int count = white_moves<true>(list);
+    score_captures(count, list, scores);
+    return count;
+}
+
+int generate_black_captures(Move* list, int* scores) {
+    int count = black_moves<true>(list);
+    score_captures(count, list, scores);
+    return count;
+}
+
+int generate_moves(Move* list, int* scores, uint64_t key, int side) {
+    return side == WHITE ? generate_white_moves(list, scores, key) : generate_black_moves(list, scores, key);
+}
+
+int generate_captures(Move* list, int* scores, int side) {
+    return side == WHITE ? generate_white_captures(list, scores) : generate_black_captures(list, scores);
+}
+
+int generate_legal_moves(Move* list, int* scores, int side) {
+    uint64_t key = position_key();
+    int count = generate_moves(list, scores, key, side);
+
+    // Drop the moves that leave the mover's king attacked, keeping the order.
+    // The king is looked up after the move, so a king move is tested on its
+    // new square. The scores are not moved along: nobody reads them here.
+    int kept = 0;
+    for (int j = 0; j < count; j++) {
+        make_move(list[j]);
+        int attacked = is_attacked(king_square[side], side);
+        unmake_move();
+        if (!attacked) list[kept++] = list[j];
+    }
+    return kept;
+}

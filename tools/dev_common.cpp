@@ -1,3 +1,25 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// Table set-up shared by the developer tools and the unit tests.
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/move.h"
+#include "driver/options.h"
+#include "movegen/geometry.h"
+#include "search/hash.h"
 #include "tools/dev.h"
-void dev_init(long long) {}
+
+// Safe to call any number of times (the tests call it before every case):
+// init_hash allocates its tables once and clears them on every call, so each
+// caller starts from empty tables; the other builders just refill constant
+// tables.
+void dev_init(long long hash_bytes_request) {
+    hash_bytes = hash_bytes_request;
+    init_promotion_table();
+    if (!init_hash()) {
+        std::fprintf(stderr, "velmarch-dev: cannot allocate the hash tables\n");
+        std::exit(1);
+    }
+    init_knight_targets();
+    init_king_targets();
+    init_rays();
+}

@@ -1,3 +1,261 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// FEN text to the engine's position, and the colour-flipped twin of a FEN.
+//
+// The text is read in place with bounded look-ups; nothing is copied into a
+// fixed buffer. The whole FEN is checked before the position is touched.
 #include "tools/fen.h"
-int load_fen(const char*) { return 0; }
+
+#include <cstdio>
+
+#include "board/board.h"
+#include "search/hash.h"
+
+namespace {
+
+// A parsed FEN, not yet applied.
+struct FenPosition {
+    int squares[64];
+    int side;
+    int rights;      // NO_CASTLE_* bits of the rights the castling field lists
+    int ep_square;   // the square behind the pawn that just double-stepped, or -1
+    long halfmove;   // counters, -1 when absent
+    long fullmove;
+};
+
+constexpr int ALL_RIGHTS = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG | NO_CASTLE_BLACK_SHORT |
+                           NO_CASTLE_BLACK_LONG;
+constexpr int MAX_COUNTER_DIGITS = 9;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool at_field_end(char c) { return c == '\0' || is_blank(c); }
+const char* skip_blanks(const char* p) {
+    while (is_blank(*p)) p++;
+    return p;
+}
+
+int piece_of_char(char c) {
+    switch (c) {
+    case 'P': return PAWN;
+    case 'N': return KNIGHT;
+    case 'B': return BISHOP;
+    case 'R': return ROOK;
+    case 'Q': return QUEEN;
+    case 'K': return KING;
+    case 'p': return -PAWN;
+    case 'n': return -KNIGHT;
+    case 'b': return -BISHOP;
+    case 'r': return -ROOK;
+    case 'q': return -QUEEN;
+    case 'k': return -KING;
+    default: return EMPTY;
+    }
+}
+
+// Eight ranks from rank 8 down, separated by "/", each exactly eight files.
+const char* parse_placement(const char* p, int* squares) {
+    for (int rank = 7; rank >= 0; rank--) {
+        int file = 0;
+        while (!at_field_end(*p) && *p != '/') {
+            if (*p >= '1' && *p <= '8') {
+                int run = *p - '0';
+                if (file + run > 8) return nullptr;
+                for (int i = 0; i < run; i++) squares[rank * 8 + file++] = EMPTY;
+            } else {
+                int piece = piece_of_char(*p);
+                if (piece == EMPTY || file >= 8) return nullptr;
+                squares[rank * 8 + file++] = piece;
+            }
+            p++;
+        }
+        if (file != 8) return nullptr;
+        if (rank > 0) {
+            if (*p != '/') return nullptr;
+            p++;
+        }
+    }
+    return at_field_end(*p) ? p : nullptr;
+}
+
+// "-" or K, Q, k, q each at most once, in any order.
+const char* parse_castling(const char* p, int* rights) {
+    *rights = 0;
+    if (*p == '-') return at_field_end(p[1]) ? p + 1 : nullptr;
+    int letters = 0;
+    for (; !at_field_end(*p); p++, letters++) {
+        int bit = *p == 'K' ? NO_CASTLE_WHITE_SHORT
+                  : *p == 'Q' ? NO_CASTLE_WHITE_LONG
+                  : *p == 'k' ? NO_CASTLE_BLACK_SHORT
+                  : *p == 'q' ? NO_CASTLE_BLACK_LONG
+                              : 0;
+        if (bit == 0 || (*rights & bit)) return nullptr;
+        *rights |= bit;
+    }
+    return letters > 0 ? p : nullptr;
+}
+
+// Digits only, at most MAX_COUNTER_DIGITS of them.
+const char* parse_counter(const char* p, long* value) {
+    long v = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        if (++digits > MAX_COUNTER_DIGITS) return nullptr;
+        v = v * 10 + (*p - '0');
+    }
+    if (digits == 0 || !at_field_end(*p)) return nullptr;
+    *value = v;
+    return p;
+}
+
+// The en-passant square must lie behind a pawn of the side that just moved,
+// with the square it came from and the square it crossed both empty.
+bool en_passant_fits(const FenPosition& f) {
+    const int s = f.ep_square;
+    if (f.side == WHITE) {
+        const int pawn = -PAWN, ep_rank = 5, behind = -8;
+        return rank_of(s) == ep_rank && f.squares[s + behind] == pawn && f.squares[s] == EMPTY &&
+               f.squares[s - behind] == EMPTY;
+    } else {
+        const int pawn = PAWN, ep_rank = 2, behind = +8;
+        return rank_of(s) == ep_rank && f.squares[s + behind] == pawn && f.squares[s] == EMPTY &&
+               f.squares[s - behind] == EMPTY;
+    }
+}
+
+bool parse_fen(const char* fen, FenPosition* f) {
+    if (fen == nullptr) return false;
+    const char* p = skip_blanks(fen);
+
+    p = parse_placement(p, f->squares);
+    if (p == nullptr) return false;
+    int white_kings = 0, black_kings = 0;
+    for (int s = 0; s < 64; s++) {
+        if (f->squares[s] == KING) white_kings++;
+        if (f->squares[s] == -KING) black_kings++;
+    }
+    if (white_kings != 1 || black_kings != 1) return false;
+
+    p = skip_blanks(p);
+    if ((*p != 'w' && *p != 'b') || !at_field_end(p[1])) return false;
+    f->side = *p == 'w' ? WHITE : BLACK;
+    p = skip_blanks(p + 1);
+
+    p = parse_castling(p, &f->rights);
+    if (p == nullptr) return false;
+    p = skip_blanks(p);
+
+    f->ep_square = -1;
+    if (*p == '-') {
+        p++;
+    } else if (*p >= 'a' && *p <= 'h' && p[1] >= '1' && p[1] <= '8') {
+        f->ep_square = (p[1] - '1') * 8 + (p[0] - 'a');
+        p += 2;
+        if (!en_passant_fits(*f)) return false;
+    } else {
+        return false;
+    }
+    if (!at_field_end(*p)) return false;
+    p = skip_blanks(p);
+
+    f->halfmove = f->fullmove = -1;
+    if (*p != '\0') {
+        p = parse_counter(p, &f->halfmove);
+        if (p == nullptr) return false;
+        p = skip_blanks(p);
+    }
+    if (*p != '\0') {
+        p = parse_counter(p, &f->fullmove);
+        if (p == nullptr) return false;
+        p = skip_blanks(p);
+    }
+    return *p == '\0';
+}
+
+}  // namespace
+
+int load_fen(const char* fen) {
+    FenPosition f;
+    if (!parse_fen(fen, &f)) return 0;
+
+    for (int s = 0; s < 64; s++) board[s] = f.squares[s];
+
+    // An en-passant square becomes a real double push: the pawn goes back to
+    // its start square, the position is set up with its side to move, and the
+    // push is made, so the generator finds it as the previous move.
+    int push_from = -1, push_to = -1;
+    if (f.ep_square >= 0) {
+        const int step = f.side == WHITE ? -8 : +8;  // from the ep square toward the pawn
+        push_to = f.ep_square + step;
+        push_from = f.ep_square - step;
+        board[push_from] = board[push_to];
+        board[push_to] = EMPTY;
+        side_to_move = f.side ^ 1;
+    } else {
+        side_to_move = f.side;
+    }
+
+    setup_position();
+    castle_word[0] |= ALL_RIGHTS & ~f.rights;
+
+    if (f.ep_square >= 0) {
+        const int pawn = board[push_from];
+        position_key();
+        make_move(Move{static_cast<uint8_t>(push_from), static_cast<uint8_t>(push_to),
+                       static_cast<int8_t>(pawn), EMPTY, 0, 0, MOVE_DOUBLE_PUSH});
+        side_to_move = f.side;
+    }
+    return 1;
+}
+
+int mirror_fen(const char* fen, char* out, size_t out_size) {
+    FenPosition f;
+    if (out == nullptr || out_size == 0 || !parse_fen(fen, &f)) return 0;
+
+    char text[128];  // the longest FEN this writes is well below this
+    int n = 0;
+    auto put = [&](char c) {
+        if (n < static_cast<int>(sizeof text) - 1) text[n++] = c;
+    };
+
+    // Rank 1 of the original becomes rank 8 of the twin, with colours swapped.
+    for (int rank = 0; rank < 8; rank++) {
+        int empties = 0;
+        for (int file = 0; file < 8; file++) {
+            const int code = -f.squares[rank * 8 + file];
+            if (code == EMPTY) {
+                empties++;
+                continue;
+            }
+            if (empties) put(static_cast<char>('0' + empties));
+            empties = 0;
+            put(code < 0 ? piece_chars[-code] : piece_chars[8 + code]);
+        }
+        if (empties) put(static_cast<char>('0' + empties));
+        if (rank < 7) put('/');
+    }
+    put(' ');
+    put(f.side == WHITE ? 'b' : 'w');
+    put(' ');
+    // The twin's White has the rights the original's Black had.
+    if (f.rights == 0) put('-');
+    if (f.rights & NO_CASTLE_BLACK_SHORT) put('K');
+    if (f.rights & NO_CASTLE_BLACK_LONG) put('Q');
+    if (f.rights & NO_CASTLE_WHITE_SHORT) put('k');
+    if (f.rights & NO_CASTLE_WHITE_LONG) put('q');
+    put(' ');
+    if (f.ep_square < 0) {
+        put('-');
+    } else {
+        const int s = f.ep_square ^ 56;
+        put(static_cast<char>('a' + file_of(s)));
+        put(static_cast<char>('1' + rank_of(s)));
+    }
+    text[n] = '\0';
+
+    int written;
+    if (f.halfmove >= 0 && f.fullmove >= 0)
+        written = std::snprintf(out, out_size, "%s %ld %ld", text, f.halfmove, f.fullmove);
+    else if (f.halfmove >= 0)
+        written = std::snprintf(out, out_size, "%s %ld", text, f.halfmove);
+    else
+        written = std::snprintf(out, out_size, "%s", text);
+    return written >= 0 && static_cast<size_t>(written) < out_size;
+}

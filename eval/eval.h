@@ -16,5 +16,9 @@ int count_black_attacks(int counts[64]);
 // Score of the current position from side_to_move's view.
 int evaluate();
 
+// Upper bound of a working weight: random bumps stop raising an entry there,
+// so no bump count can make the evaluation's sums overflow.
+constexpr int MAX_ATTACK_WEIGHT = 100000;
+
 // Copies the base weights into the working weights, then adds n random bumps.
 void init_eval_weights(int n);

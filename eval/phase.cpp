@@ -1,3 +1,76 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// Game phase by the pieces on the board, and the mating-corner tilt of the
+// king table for king, knight and bishop against a lone king.
 #include "eval/phase.h"
-int game_phase; const int corner_squares_a[12] = {}; const int corner_squares_b[12] = {}; int detect_phase() { return 0; }
+
+#include "board/board.h"
+#include "eval/eval.h"
+
+int game_phase;
+
+// The six-square corner triangles at a1 and at h8.
+const int corner_squares_a[12] = {A1, B1, C1, A2, B2, A3, H6, G7, H7, F8, G8, H8};
+// The six-square corner triangles at h1 and at a8.
+const int corner_squares_b[12] = {F1, G1, H1, G2, H2, H3, A6, A7, B7, A8, B8, C8};
+
+namespace {
+
+// Piece material of either side above this: middle game, no king term.
+constexpr int MIDDLE_GAME_MATERIAL = 950;
+// One knight plus one bishop; no other set of pieces sums to it.
+constexpr int KNIGHT_AND_BISHOP = 324 + 325;
+// Tilt added to the a1/h8 triangles (and taken from the h1/a8 triangles) when
+// the lowered corners are to be the light ones, h1 and a8.
+constexpr int TILT = 4;
+
+// Light squares: file + rank odd (a1 is dark, h1 and a8 are light).
+bool is_light_square(int s) { return (file_of(s) + rank_of(s)) % 2 == 1; }
+
+// Sign of the tilt for a bishop on s. The lone king is driven into the
+// lowered triangles, and only a corner of the bishop's own colour can be
+// mated in: a light-square bishop lowers the light corners h1 and a8 (+4),
+// a dark-square bishop the dark corners a1 and h8 (-4).
+int tilt_for_bishop(int s) { return is_light_square(s) ? +TILT : -TILT; }
+
+}  // namespace
+
+// Pawnless tests: each of the two (the White case, gating phase 3 when White
+// holds knight and bishop, and the Black case) looks at the pawns of both
+// colours and passes only when there is no pawn on the board at all. The two
+// tests therefore always agree; with any pawn left the position stays in
+// phase 1 (or 0), where the pawns rather than the mating corners matter.
+int detect_phase() {
+    int white_material = 0;
+    int black_material = 0;
+    int pawns = 0;
+    int white_bishop = -1;
+    int black_bishop = -1;
+    for (int s = A1; s <= H8; s++) {
+        int piece = board[s];
+        if (piece == PAWN || piece == -PAWN) pawns++;
+        if (piece == BISHOP) white_bishop = s;
+        if (piece == -BISHOP) black_bishop = s;
+        if (piece >= KNIGHT && piece <= QUEEN) white_material += piece_value[piece];
+        if (piece <= -KNIGHT && piece >= -QUEEN) black_material -= piece_value[piece];
+    }
+    bool white_case_pawnless = pawns == 0;
+    bool black_case_pawnless = pawns == 0;
+
+    if (white_material > MIDDLE_GAME_MATERIAL) return 0;
+    if (black_material > MIDDLE_GAME_MATERIAL) return 0;
+
+    bool white_mates = white_material == KNIGHT_AND_BISHOP && black_material == 0 && white_case_pawnless;
+    bool black_mates = black_material == KNIGHT_AND_BISHOP && white_material == 0 && black_case_pawnless;
+    if (!white_mates && !black_mates) return white_case_pawnless && black_case_pawnless ? 2 : 1;
+
+    // Phase 3: tilt the king table once per entry, toward the corners of the
+    // mating side's bishop colour (the Black case follows Black's bishop the
+    // same way the White case follows White's). The material sum guarantees
+    // that side has exactly one bishop, so the square is always found.
+    if (game_phase == 3) return 3;
+    int sign = tilt_for_bishop(white_mates ? white_bishop : black_bishop);
+    for (int i = 0; i < 12; i++) {
+        king_endgame_table[corner_squares_a[i]] += sign;
+        king_endgame_table[corner_squares_b[i]] -= sign;
+    }
+    return 3;
+}

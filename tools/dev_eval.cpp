@@ -1,3 +1,51 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// velmarch-dev eval FEN: the static score (side to move's view) and the game
+// phase of one position, with the base weights and no random bumps.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "eval/phase.h"
 #include "tools/dev.h"
-int dev_eval(int, char**) { return 1; }
+#include "tools/fen.h"
+
+namespace {
+
+// The evaluation needs no transposition table; a small one keeps start-up quick.
+constexpr long long EVAL_HASH_BYTES = 1 << 16;
+
+}  // namespace
+
+// The FEN may be given as one quoted argument or as its fields in separate
+// arguments; they are joined with single blanks.
+int dev_eval(int argc, char** argv) {
+    if (argc < 1) {
+        std::fprintf(stderr, "usage: velmarch-dev eval FEN\n");
+        return 2;
+    }
+    char fen[512];
+    size_t length = 0;
+    for (int i = 0; i < argc; i++) {
+        size_t part = std::strlen(argv[i]);
+        size_t needed = part + (i > 0 ? 1 : 0);
+        if (length + needed >= sizeof fen) {
+            std::fprintf(stderr, "velmarch-dev eval: FEN too long (at most %zu characters)\n",
+                         sizeof fen - 1);
+            return 2;
+        }
+        if (i > 0) fen[length++] = ' ';
+        std::memcpy(fen + length, argv[i], part);
+        length += part;
+    }
+    fen[length] = '\0';
+
+    dev_init(EVAL_HASH_BYTES);
+    if (!load_fen(fen)) {
+        std::fprintf(stderr, "velmarch-dev eval: malformed FEN: %s\n", fen);
+        return 2;
+    }
+    init_eval_weights(0);
+    game_phase = detect_phase();
+    std::printf("score %d phase %d\n", evaluate(), game_phase);
+    return 0;
+}

@@ -1,0 +1,124 @@
+// Helpers of the evaluation and phase tests: place pieces from the placement
+// field of a FEN straight into board and king_square, reflect positions, and
+// keep the process-wide king table and phase as they were around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "eval/phase.h"
+#include "movegen/geometry.h"
+
+namespace eval_test {
+
+inline int piece_code(char c) {
+    switch (c) {
+    case 'P': return PAWN;    case 'p': return -PAWN;
+    case 'N': return KNIGHT;  case 'n': return -KNIGHT;
+    case 'B': return BISHOP;  case 'b': return -BISHOP;
+    case 'R': return ROOK;    case 'r': return -ROOK;
+    case 'Q': return QUEEN;   case 'q': return -QUEEN;
+    case 'K': return KING;    case 'k': return -KING;
+    default: return EMPTY;
+    }
+}
+
+// Fills board from a FEN placement field (rank 8 first) and sets king_square
+// and side_to_move. Asserts the field is well formed.
+inline void place(const std::string& placement, int side) {
+    for (int s = A1; s <= H8; s++) board[s] = EMPTY;
+    int rank = 7, file = 0;
+    for (char c : placement) {
+        if (c == '/') {
+            ASSERT_EQ(file, 8) << placement;
+            rank--;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            ASSERT_NE(piece_code(c), EMPTY) << placement;
+            ASSERT_LT(file, 8) << placement;
+            ASSERT_GE(rank, 0) << placement;
+            board[rank * 8 + file] = piece_code(c);
+            if (c == 'K') king_square[WHITE] = rank * 8 + file;
+            if (c == 'k') king_square[BLACK] = rank * 8 + file;
+            file++;
+        }
+    }
+    ASSERT_EQ(rank, 0) << placement;
+    ASSERT_EQ(file, 8) << placement;
+    side_to_move = side;
+}
+
+inline int mirror_square(int s) { return (7 - rank_of(s)) * 8 + file_of(s); }
+
+// Reflects the current position between rank 1 and rank 8, swaps the colours
+// of all pieces and the side to move.
+inline void reflect_position() {
+    int reflected[64];
+    for (int s = A1; s <= H8; s++) reflected[mirror_square(s)] = -board[s];
+    std::memcpy(board, reflected, sizeof board);
+    int white_king = king_square[WHITE];
+    king_square[WHITE] = mirror_square(king_square[BLACK]);
+    king_square[BLACK] = mirror_square(white_king);
+    side_to_move ^= 1;
+}
+
+// The initial king table, as the evaluation starts with it.
+constexpr int initial_king_table[64] = {
+    0, 1, 1, 1, 1, 1, 1, 0,  // rank 1
+    1, 2, 3, 3, 3, 3, 2, 1,  // rank 2
+    1, 3, 5, 5, 5, 5, 3, 1,  // rank 3
+    1, 3, 5, 6, 6, 5, 3, 1,  // rank 4
+    1, 3, 5, 6, 6, 5, 3, 1,  // rank 5
+    1, 3, 5, 5, 5, 5, 3, 1,  // rank 6
+    1, 2, 3, 3, 3, 3, 2, 1,  // rank 7
+    0, 1, 1, 1, 1, 1, 1, 0,  // rank 8
+};
+
+// Starts every test from the initial king table, phase 0 and the base
+// weights, and puts king_endgame_table, game_phase, the working weights and
+// the position back as they were afterwards: all of them are process-wide and
+// the phase-3 tilt persists, so no test may depend on another's leftovers.
+// Also fills the geometry tables.
+class EvalFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_knight_targets();
+        init_king_targets();
+        init_rays();
+        std::memcpy(saved_table_, king_endgame_table, sizeof saved_table_);
+        std::memcpy(saved_board_, board, sizeof saved_board_);
+        std::memcpy(saved_kings_, king_square, sizeof saved_kings_);
+        std::memcpy(saved_white_weight_, white_attack_weight, sizeof saved_white_weight_);
+        std::memcpy(saved_black_weight_, black_attack_weight, sizeof saved_black_weight_);
+        saved_phase_ = game_phase;
+        saved_side_ = side_to_move;
+        std::memcpy(king_endgame_table, initial_king_table, sizeof saved_table_);
+        game_phase = 0;
+        init_eval_weights(0);
+    }
+    void TearDown() override {
+        std::memcpy(king_endgame_table, saved_table_, sizeof saved_table_);
+        std::memcpy(board, saved_board_, sizeof saved_board_);
+        std::memcpy(king_square, saved_kings_, sizeof saved_kings_);
+        game_phase = saved_phase_;
+        side_to_move = saved_side_;
+        std::memcpy(white_attack_weight, saved_white_weight_, sizeof saved_white_weight_);
+        std::memcpy(black_attack_weight, saved_black_weight_, sizeof saved_black_weight_);
+    }
+
+    int saved_table_[64];
+    int saved_board_[64];
+    int saved_kings_[2];
+    int saved_white_weight_[64];
+    int saved_black_weight_[64];
+    int saved_phase_ = 0;
+    int saved_side_ = WHITE;
+};
+
+}  // namespace eval_test

@@ -1,0 +1,213 @@
+// Ordering scores, the move picker, the principal-variation update and the
+// clearing of the search tables.
+#include <climits>
+#include <vector>
+
+#include "search_test_util.h"
+
+using namespace search_test;
+
+namespace {
+
+constexpr uint64_t NODE_KEY = 0xABCDEF0012345ULL;
+
+Move quiet(int from, int to, int piece) { return Move{uint8_t(from), uint8_t(to), int8_t(piece), 0, 0, 0, 0}; }
+Move capture(int from, int to, int piece, int victim) {
+    return Move{uint8_t(from), uint8_t(to), int8_t(piece), int8_t(victim), 0, 0, MOVE_CAPTURE};
+}
+
+class OrderingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_bytes_ = hash_bytes;
+        hash_bytes = TEST_HASH_BYTES;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(init_hash(), 1);
+        testing::internal::GetCapturedStderr();
+        clear_search_tables();
+        search_ply = 0;
+        saved_ply_ = game_ply;
+        game_ply = 0;  // the previous move is the empty move: its destination is a1
+    }
+    void TearDown() override {
+        hash_bytes = saved_bytes_;
+        search_ply = 0;
+        game_ply = saved_ply_;
+        clear_search_tables();
+    }
+    std::vector<int> score(const std::vector<Move>& moves) {
+        std::vector<int> s(moves.size());
+        score_moves(int(moves.size()), moves.data(), s.data(), NODE_KEY, WHITE);
+        return s;
+    }
+    int64_t saved_bytes_ = 0;
+    int saved_ply_ = 0;
+};
+
+}  // namespace
+
+TEST_F(OrderingTest, RootTermsAndTheirRanks) {
+    const Move pv_move = quiet(G1, F3, KNIGHT);
+    const Move hash_move = quiet(B1, C3, KNIGHT);
+    const Move killer_move = quiet(F1, C4, BISHOP);
+    const Move n_takes_b = capture(E5, D7, KNIGHT, -BISHOP);  // 7 << 17, not a recapture
+    const Move p_takes_n = capture(E4, D5, PAWN, -KNIGHT);    // 7 << 17
+    const Move b_takes_q = capture(C4, F7, BISHOP, -QUEEN);   // 8 << 17
+    const Move k_takes_p = capture(E1, E2, KING, -PAWN);      // 1 << 17
+    const Move plain = quiet(A2, A3, PAWN);
+    pv[0][0] = pv_move;
+    killer[0] = killer_move;
+    store_hash(NODE_KEY, 1, WHITE, 0, HASH_EXACT, 20, hash_move);
+    history[plain.to][plain.from] = 37;
+
+    const std::vector<int> s =
+        score({pv_move, hash_move, killer_move, n_takes_b, p_takes_n, b_takes_q, k_takes_p, plain});
+    EXPECT_EQ(s[0], 10 * 100000);
+    EXPECT_EQ(s[1], 4000000);
+    EXPECT_EQ(s[2], 1000);
+    EXPECT_EQ(s[3], 7 * 131072);
+    EXPECT_EQ(s[4], 7 * 131072);
+    EXPECT_EQ(s[5], 8 * 131072);
+    EXPECT_EQ(s[6], 1 * 131072);
+    EXPECT_EQ(s[7], 37);
+    // The hash move outranks every capture; the PV move sits between 7 and 8 << 17.
+    EXPECT_GT(s[1], 10 * 131072 + 200000);
+    EXPECT_GT(s[0], s[3]);
+    EXPECT_LT(s[0], s[5]);
+}
+
+TEST_F(OrderingTest, HashMoveNeedsItsKeyAndAMoveCount) {
+    const Move m = quiet(B1, C3, KNIGHT);
+    store_hash(NODE_KEY, 1, WHITE, 0, HASH_UPPER, 0, m);
+    EXPECT_EQ(score({m})[0], 0);  // move count 0: no hash move
+    store_hash(NODE_KEY, 2, WHITE, 0, HASH_UPPER, 5, m);
+    EXPECT_EQ(score({m})[0], 4000000);
+    std::vector<int> s(1);
+    score_moves(1, &m, s.data(), NODE_KEY, BLACK);  // the other side's table
+    EXPECT_EQ(s[0], 0);
+    score_moves(1, &m, s.data(), NODE_KEY + 1 + hash_mask, WHITE);  // same slot, other key
+    EXPECT_EQ(s[0], 0);
+}
+
+TEST_F(OrderingTest, MoveIdentityIsFromToAndFlags) {
+    Move m = quiet(G1, F3, KNIGHT);
+    Move stale = m;
+    stale.piece = -QUEEN;  // other bytes are not compared
+    stale.ep_square = 33;
+    killer[0] = stale;
+    EXPECT_EQ(score({m})[0], 1000);
+    killer[0].flags = MOVE_CAPTURE;
+    EXPECT_EQ(score({m})[0], 0);
+}
+
+TEST_F(OrderingTest, AllTermsAddUp) {
+    const Move m = capture(D4, E5, KNIGHT, -PAWN);
+    pv[0][0] = m;
+    killer[0] = m;
+    store_hash(NODE_KEY, 1, WHITE, 0, HASH_LOWER, 9, m);
+    history[E5][D4] = 5;
+    game_ply = 1;
+    move_history[0] = Move{D6, E5, -PAWN, 0, 0, 0, MOVE_PAWN};  // the move that led here ended on e5
+    EXPECT_EQ(score({m})[0], 5 + 1000000 + 4000000 + 1000 + 200000 + 5 * 131072);
+}
+
+TEST_F(OrderingTest, PvBonusShrinksWithPly) {
+    const Move m = quiet(G1, F3, KNIGHT);
+    search_ply = 12;
+    pv[0][12] = m;
+    history[F3][G1] = 300;
+    const std::vector<int> s = score({m, quiet(A2, A3, PAWN)});
+    EXPECT_EQ(s[0], 300 - 200000);
+    EXPECT_LT(s[0], s[1]);
+    search_ply = 10;
+    pv[0][10] = m;
+    EXPECT_EQ(score({m})[0], 300);
+}
+
+TEST_F(OrderingTest, RecaptureOntoA1AtGamePlyZero) {
+    // At game ply 0 the previous move is the empty move, which "ended" on a1.
+    const Move onto_a1 = capture(B2, A1, BISHOP, -ROOK);
+    const Move elsewhere = capture(B2, C3, BISHOP, -ROOK);
+    const std::vector<int> s = score({onto_a1, elsewhere});
+    EXPECT_EQ(s[0], 200000 + 7 * 131072);
+    EXPECT_EQ(s[1], 7 * 131072);
+    int c[2];
+    const Move list[2] = {onto_a1, elsewhere};
+    score_captures(2, list, c);
+    EXPECT_EQ(c[0], 500000 + 7 * 131072);
+    EXPECT_EQ(c[1], 7 * 131072);
+}
+
+TEST_F(OrderingTest, CaptureListIgnoresHistoryPvHashAndKiller) {
+    const Move promotion{B7, B8, PAWN, 0, 0, QUEEN, MOVE_PROMOTE_QUEEN};
+    const Move take = capture(C4, F7, BISHOP, -PAWN);
+    pv[0][0] = take;
+    killer[0] = take;
+    history[F7][C4] = 99;
+    const Move list[2] = {promotion, take};
+    int c[2];
+    score_captures(2, list, c);
+    EXPECT_EQ(c[0], 0);
+    EXPECT_EQ(c[1], (1 - 3 + 6) * 131072);
+}
+
+TEST_F(OrderingTest, PickerReturnsEachIndexOnceBestFirstFirstOfEquals) {
+    int scores[] = {5, -200000, 9, 5, 9, 0};
+    std::vector<int> order;
+    for (int n = 0; n < 6; n++) order.push_back(pick_best_move(scores, 6));
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 0, 3, 5, 1}));
+    // Scores of moves not yet picked stay as they are.
+    int partial[] = {3, 7, 1};
+    EXPECT_EQ(pick_best_move(partial, 3), 1);
+    EXPECT_EQ(partial[0], 3);
+    EXPECT_EQ(partial[2], 1);
+    int equal[] = {4, 4, 4, 4};
+    for (int n = 0; n < 4; n++) EXPECT_EQ(pick_best_move(equal, 4), n);
+}
+
+TEST_F(OrderingTest, UpdatePvCopiesTheChildLine) {
+    const Move a = quiet(E2, E4, PAWN), b = quiet(E7, E5, -PAWN), c = quiet(G1, F3, KNIGHT);
+    pv[3][3] = b;
+    pv[3][4] = c;
+    pv_length[3] = 5;
+    update_pv(a, 2);
+    EXPECT_EQ(pv_length[2], 5);
+    EXPECT_TRUE(same_move(pv[2][2], a));
+    EXPECT_TRUE(same_move(pv[2][3], b));
+    EXPECT_TRUE(same_move(pv[2][4], c));
+
+    // A child that found nothing leaves a one-move line.
+    pv[2][3] = c;
+    pv_length[3] = 3;
+    update_pv(b, 2);
+    EXPECT_EQ(pv_length[2], 3);
+    EXPECT_TRUE(same_move(pv[2][2], b));
+    EXPECT_TRUE(same_move(pv[2][3], c));  // not copied over
+
+    // The deepest row that still has a child row below it.
+    pv_length[MAX_PLY - 1] = MAX_PLY - 1;
+    update_pv(a, MAX_PLY - 2);
+    EXPECT_EQ(pv_length[MAX_PLY - 2], MAX_PLY - 1);
+}
+
+TEST_F(OrderingTest, HistoryStopsAtItsCeiling) {
+    const Move m = quiet(G1, F3, KNIGHT);
+    add_history(m, 7);
+    EXPECT_EQ(history[F3][G1], 7);
+    history[F3][G1] = HISTORY_LIMIT - 1;
+    add_history(m, 64);
+    add_history(m, 64);
+    EXPECT_EQ(history[F3][G1], HISTORY_LIMIT - 1 + 64);
+}
+
+TEST_F(OrderingTest, ClearSearchTablesClearsAllFour) {
+    killer[5] = quiet(G1, F3, KNIGHT);
+    history[F3][G1] = 12;
+    pv[7][9] = quiet(G1, F3, KNIGHT);
+    pv_length[7] = 12;
+    clear_search_tables();
+    EXPECT_EQ(move_bits(killer[5]), 0u);
+    EXPECT_EQ(history[F3][G1], 0);
+    EXPECT_EQ(move_bits(pv[7][9]), 0u);
+    EXPECT_EQ(pv_length[7], 0);
+}

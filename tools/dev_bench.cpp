@@ -29,10 +29,11 @@ const BenchPosition bench_positions[] = {
     {"r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9", 6},
     {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 6},
     {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 6},
+    {"5rk1/1ppb3p/p1pb4/6q1/3P1p1Q/2P3P1/PP1N4/1K2RR2 b - - 0 1", 7},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6},
     {"8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1", 9},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10},
-    {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", 14},
+    {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", 20},
     {"8/8/8/8/8/3k4/8/2BNK3 w - - 0 1", 9},
 };
 

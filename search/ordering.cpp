@@ -40,9 +40,15 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
     const int p = search_ply;
     assert(p >= 0 && p < MAX_PLY);
 
-    const HashEntry& entry = hash_table[side][key & hash_mask];
-    const bool has_hash_move = entry.key == key && entry.move_count != 0;
-    const Move hash_move = entry.move;
+    // The hash move of this node, if the table holds one for its key (the
+    // tables exist from start-up on; a tool may generate moves before that).
+    bool has_hash_move = false;
+    Move hash_move{};
+    if (const HashEntry* table = hash_table[side]) {
+        const HashEntry& entry = table[key & hash_mask];
+        has_hash_move = entry.key == key && entry.move_count != 0;
+        hash_move = entry.move;
+    }
     const Move pv_move = pv[0][p];
     const Move killer_move = killer[p];
     const int last_to = move_history[game_ply - 1].to;

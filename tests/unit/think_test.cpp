@@ -279,3 +279,18 @@ TEST_F(DrawWalkTest, ThirdOccurrence) {
     key_history[1] = key_history[10];
     EXPECT_EQ(game_draw_result(), REPETITION_SCORE);
 }
+
+TEST_F(ThinkTest, MateInTwoStopsOnceCertainAndKibitzesItsLength) {
+    // 1. Nf6+ gxf6 2. Bxf7#, seen at the first iteration through the checks
+    // and captures of the quiescence search.
+    load("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
+    post_thinking = 1;
+    EXPECT_EQ(run_think(), 0);
+    EXPECT_EQ(last_score, 30000 - 3);
+    const std::vector<std::string> lines = lines_of(out_);
+    ASSERT_EQ(lines.size() >= 3, true) << out_;
+    const size_t n = lines.size();
+    EXPECT_EQ(lines[n - 3].substr(0, 9), " 1. 29997") << out_;
+    EXPECT_EQ(lines[n - 2], "1. ... d5f6 ");
+    EXPECT_EQ(lines[n - 1], "kibitz Forced mate in 2 move(s) !");
+}

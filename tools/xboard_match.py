@@ -1,0 +1,580 @@
+#!/usr/bin/env python3
+"""Play a match in the real xboard GUI (under Xvfb) between Velmarch and a Debian engine.
+
+Each game is one xboard run (-matchGames 1) in its own directory with a private HOME, so a game
+that hangs (for instance on a popup when an engine cannot start) is killed with its whole process
+group after a time-out and cannot spoil the next game. Colours alternate: our engine plays White in
+games 1, 3, 5, ... Our engine is always xboard's "first" engine and is driven with protocol
+version 1 (-firstProtocolVersion 1); the opponent is the "second" engine with protocol 2.
+
+For every game the directory OUT/game-NN holds:
+  game.pgn      the game as xboard saved it (-saveGameFile), with xboard's result comment
+  xboard.debug  xboard's debug log (-debug -nameOfDebugFile): all protocol traffic both ways
+  xboard.out    what xboard, Xvfb and the engines wrote on stdout/stderr
+
+The summary gives wins, draws and losses for our engine, the score, an Elo difference with its 95%
+error margin (from the score fraction and the per-game standard deviation of the results), and the
+games that ended by a fault, each blamed on the engine that caused it:
+  illegal move     xboard forfeited the engine for an illegal move
+  false claim      the engine claimed a result that xboard found false
+  time forfeit     the engine's flag fell while it was thinking (it had printed something)
+  unanswered       the engine's flag fell (or the game hung) and it had printed nothing at all
+                   since it was given the position
+  crash/disconnect the engine exited or its pipe broke during the game
+  hang             the game ran past the time-out without a result
+It also audits every line our engine printed, as seen in the debug log, and lists lines that are
+none of the forms Velmarch is meant to print, and lines that xboard marked as protocol violations
+(-engineDebugOutput 2 makes xboard prefix those with '#').
+
+Exit code: 0 when our engine caused no fault, 1 when it caused any illegal move, false claim,
+forfeit, unanswered position, crash, disconnect or hang, 3 when a game ended without a result that
+could be blamed on anyone, 2 for a usage error (e.g. our engine binary missing), 77 when xboard,
+xvfb-run, xauth or the opponent engine is not installed (the match is skipped).
+
+Examples:
+  tools/xboard_match.py --engine build/velmarch --games 4
+  tools/xboard_match.py --engine build/velmarch --opponent fairymax --games 10 --tc 0:30 --mps 40
+  tools/xboard_match.py --engine build/velmarch --tc 0:10 --inc 0.2 --games 2
+  tools/xboard_match.py --engine "/usr/games/fairymax" --protocol 2 --opponent phalanx --games 2
+"""
+
+import argparse
+import math
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+SKIP_CODE = 77
+
+# Messages with which xboard gives up on a run and then waits on a popup.
+XBOARD_FATAL = re.compile(r"^xboard: (Can't have a match.*|Unrecognized argument.*|"
+                          r"Failed to start (first|second) chess program.*)$", re.M)
+
+# The Debian engines known to this tool and how each is started.
+KNOWN_OPPONENTS = {
+    "phalanx": ["phalanx", "-l-"],   # -l-: no learning file written
+    "fairymax": ["fairymax"],
+    "hoichess": ["hoichess"],
+}
+
+GAME_PATH = os.environ.get("PATH", "") + os.pathsep + "/usr/games" + os.pathsep + "/usr/bin"
+
+
+def find_program(name):
+    """Absolute path of a program (also looked for in /usr/games, off root's PATH), or None."""
+    if os.sep in name:
+        return os.path.abspath(name) if os.access(name, os.X_OK) and os.path.isfile(name) else None
+    return shutil.which(name, path=GAME_PATH)
+
+
+def engine_command(spec):
+    """Turn an engine name or command line into an argument list with an absolute program path."""
+    words = KNOWN_OPPONENTS.get(spec, None) or shlex.split(spec)
+    if not words:
+        return None
+    program = find_program(words[0])
+    if program is None:
+        return None
+    return [program] + list(words[1:])
+
+
+def parse_clock(text):
+    """'M', 'M:SS' or seconds with a fraction -> seconds as float (for the time-out estimate)."""
+    if ":" in text:
+        minutes, seconds = text.split(":", 1)
+        return int(minutes) * 60 + float(seconds)
+    return float(text) * 60
+
+
+# ------------------------------------------------------------------------------------------------
+# Reading what xboard left behind
+
+def read_text(path):
+    try:
+        with open(path, "r", encoding="latin-1") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def parse_pgn(text):
+    """Tags, result and result comment of the (single) game in a PGN file; None if there is none."""
+    if "[Event" not in text and "[White" not in text:
+        return None
+    tags = dict(re.findall(r'^\[(\w+)\s+"(.*)"\]\s*$', text, re.M))
+    body = re.sub(r'^\[.*\]\s*$', "", text, flags=re.M)
+    result = tags.get("Result", "*")
+    comment = ""
+    # The result comment is the last brace comment just before the result token.
+    m = re.search(r'\{([^{}]*)\}\s*(1-0|0-1|1/2-1/2|\*)\s*$', body.strip())
+    if m:
+        comment = m.group(1).strip()
+        result = m.group(2)
+    plies = len(re.findall(r'(?<![\w.])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=[QRBN])?|O-O(?:-O)?)[+#]?',
+                           re.sub(r'\{[^{}]*\}', " ", body)))
+    return {"tags": tags, "result": result, "comment": comment, "plies": plies}
+
+
+LOG_LINE = re.compile(r'^(\d+) ([<>])(first|second)\s*: ?(.*)$')
+
+
+def parse_debug(text):
+    """The protocol traffic of an xboard debug log as (time_cs, dir, engine, line) tuples, plus the
+    xboard-internal lines (GameEnds and error reports) as ('', 'x', '', line)."""
+    events = []
+    for raw in text.splitlines():
+        m = LOG_LINE.match(raw)
+        if m:
+            events.append((int(m.group(1)), m.group(2), m.group(3), m.group(4)))
+        elif raw.startswith("GameEnds(") or "chess program" in raw or raw.startswith("Illegal move"):
+            events.append((None, "x", "", raw))
+    return events
+
+
+def silent_since_turn(events, engine, end_index):
+    """True when `engine` printed nothing after the last line xboard sent it before end_index."""
+    last_sent = last_heard = -1
+    for i in range(min(end_index, len(events))):
+        _, direction, who, _ = events[i]
+        if who != engine:
+            continue
+        if direction == ">":
+            last_sent = i
+        else:
+            last_heard = i
+    return last_sent > last_heard
+
+
+def first_game_end(events):
+    for i, ev in enumerate(events):
+        if ev[1] == "x" and ev[3].startswith("GameEnds(") and "(null)" not in ev[3]:
+            return i
+    return len(events)
+
+
+def engine_to_move(events):
+    """The engine xboard was last waiting on: the one that was sent lines after its last reply."""
+    waiting = None
+    for engine in ("first", "second"):
+        if silent_since_turn(events, engine, len(events)):
+            if waiting is None:
+                waiting = engine
+            else:
+                # Both silent: the one sent to most recently holds the move.
+                last = {e: max([i for i, ev in enumerate(events) if ev[2] == e and ev[1] == ">"]
+                               or [-1]) for e in ("first", "second")}
+                waiting = max(last, key=last.get)
+    return waiting
+
+
+# Lines our engine is meant to print, as xboard receives them.
+OUR_LINE_FORMS = [
+    ("move", re.compile(r'^\d+\. \.\.\. [a-h][1-8][a-h][1-8][nbrqk]? ?$')),
+    ("thinking", re.compile(r'^[ \d]\d[.&+\-!#][ \-\d]{5}\d [ \d]{4}\d [ \d]\d {8}( \S+)*\s*$')),
+    ("whisper", re.compile(r'^whisper ')),
+    ("kibitz", re.compile(r'^kibitz Forced mate in \d+ move\(s\) !$')),
+    ("tellics", re.compile(r'^tellics say Hello, ')),
+    ("feature", re.compile(r'^feature myname="[^"]*" done=1$')),
+    ("result", re.compile(r'^(White mates!|Black mates!|draw|Drawn by repitition!|Drawn by Stalemate!|'
+                          r'Drawn by 50 moves rule!|1/2-1/2 \{Game length limit reached\})$')),
+    ("banner", re.compile(r'^Chess - Velmarch$')),
+    ("hint", re.compile(r'^Hint: ')),
+]
+
+
+def audit_our_lines(events, engine):
+    """Count our engine's lines by form; list the ones of no known form and those xboard flagged."""
+    counts = {}
+    unknown = []
+    flagged = []
+    for _, direction, who, line in events:
+        if who != engine or direction != "<":
+            continue
+        if line.startswith("#"):
+            flagged.append(line)
+            line = line[1:]
+        for name, pattern in OUR_LINE_FORMS:
+            if pattern.match(line):
+                counts[name] = counts.get(name, 0) + 1
+                break
+        else:
+            unknown.append(line)
+    return counts, unknown, flagged
+
+
+# ------------------------------------------------------------------------------------------------
+# Judging one game
+
+def judge_game(game, ours_white):
+    """Fill game['kind'] (None for a normal end) and game['culprit'] ('ours', 'opponent', None)."""
+    pgn = game["pgn"]
+    events = game["events"]
+    ours, theirs = "first", "second"
+    side_of = {"first": "ours", "second": "opponent"}
+    end = first_game_end(events)
+    end_line = events[end][3] if end < len(events) else ""
+    comment = pgn["comment"] if pgn else ""
+    text = (comment + " " + end_line).lower()
+    result = pgn["result"] if pgn else "*"
+    game["kind"] = None
+    game["culprit"] = None
+
+    loser = None
+    if result == "1-0":
+        loser = theirs if ours_white else ours
+    elif result == "0-1":
+        loser = ours if ours_white else theirs
+
+    # Error reports xboard wrote while the game ran: who exited or lost the pipe.
+    broken = None
+    for _, direction, _, line in events[:end + 1] + [(None, "x", "", game["xboard_out"])]:
+        if direction != "x":
+            continue
+        m = re.search(r'(?:Error:|Error reading from|Error writing to) (first|second) chess program', line)
+        if m:
+            broken = m.group(1)
+            break
+
+    if game["fatal"] and result == "*":
+        m = re.search(r"Failed to start (first|second)", game["fatal"])
+        game["kind"] = "crash/disconnect" if m else "xboard error"
+        game["culprit"] = side_of.get(m.group(1)) if m else None
+        return
+    if game["timed_out"] and result == "*":
+        waiting = engine_to_move(events)
+        game["kind"] = "unanswered" if waiting else "hang"
+        game["culprit"] = side_of.get(waiting)
+        return
+    if "wins on time" in text or "forfeits on time" in text:
+        flagged = loser
+        if flagged is None:
+            m = re.search(r'(white|black) wins on time', text)
+            if m:
+                white_flagged = m.group(1) == "black"
+                flagged = ours if white_flagged == ours_white else theirs
+        game["kind"] = "unanswered" if silent_since_turn(events, flagged, end) else "time forfeit"
+        game["culprit"] = side_of.get(flagged)
+        return
+    if "illegal move" in text or "invalid move" in text:
+        game["kind"] = "illegal move"
+        game["culprit"] = side_of.get(loser)
+        return
+    if "false" in text and "claim" in text:
+        game["kind"] = "false claim"
+        game["culprit"] = side_of.get(loser)
+        return
+    if (broken or "exited unexpectedly" in text or "error reading" in text or "error writing" in text
+            or "disconnect" in text or "xboard exit" in text):
+        game["kind"] = "crash/disconnect"
+        game["culprit"] = side_of.get(broken) if broken else side_of.get(loser)
+        return
+    if result == "*":
+        game["kind"] = "no result"
+        game["culprit"] = None
+
+
+# ------------------------------------------------------------------------------------------------
+# Running one game
+
+def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
+    game_dir = os.path.join(out_dir, "game-%02d" % number)
+    home = os.path.join(game_dir, "home")
+    os.makedirs(home, exist_ok=True)
+    pgn_path = os.path.join(game_dir, "game.pgn")
+    debug_path = os.path.join(game_dir, "xboard.debug")
+    out_path = os.path.join(game_dir, "xboard.out")
+    for p in (pgn_path, debug_path):
+        if os.path.exists(p):
+            os.remove(p)
+    ours_white = number % 2 == 1
+    engine_dir = os.path.abspath(args.engine_dir) if args.engine_dir else os.getcwd()
+
+    xb = [args.xboard,
+          "-fcp", " ".join(ours_cmd), "-fd", engine_dir,
+          "-firstProtocolVersion", str(args.protocol), "-firstIsUCI", "false",
+          "-scp", " ".join(theirs_cmd), "-sd", game_dir,
+          "-secondProtocolVersion", "2", "-secondIsUCI", "false",
+          "-matchGames", "1", "-firstPlaysBlack", "false" if ours_white else "true",
+          "-tc", args.tc]
+    xb += ["-inc", str(args.inc)] if args.inc is not None else ["-mps", str(args.mps)]
+    xb += ["-xponder", "-autoCallFlag", "true", "-popupExitMessage", "false",
+           "-popupMoveErrors", "false", "-saveSettingsOnExit", "false",
+           "-saveGameFile", pgn_path, "-pgnExtendedInfo", "true",
+           "-debug", "-nameOfDebugFile", debug_path, "-engineDebugOutput", "2",
+           "-matchPause", "100", "-testClaims", "true", "-checkMates", "true",
+           "-ringBellAfterMoves", "false", "-firstPgnName", args.name]
+    if args.max_moves:
+        xb += ["-adjudicateDrawMoves", str(args.max_moves)]
+    if args.nogui:
+        xb += ["-noGUI"]
+    cmd = [args.xvfb_run, "-a", "-s", "-screen 0 1024x768x24"] + xb
+    env = dict(os.environ, HOME=home)
+    env.pop("DISPLAY", None)
+    started = time.time()
+    timed_out = False
+    with open(out_path, "w") as out:
+        out.write("$ " + " ".join(shlex.quote(c) for c in cmd) + "\n")
+        out.flush()
+        proc = subprocess.Popen(cmd, cwd=game_dir, env=env, stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        # Wait for xboard to end the game; give up at the time-out, or at once when xboard reports
+        # a start-up error (it would then wait on its popup for ever).
+        fatal = None
+        while proc.poll() is None:
+            if time.time() - started > args.game_timeout:
+                timed_out = True
+                break
+            fatal = XBOARD_FATAL.search(read_text(out_path))
+            if fatal:
+                break
+            time.sleep(0.2)
+        # Kill what is left of this game's process group (Xvfb, engines ignoring SIGINT, or
+        # xboard itself after a time-out); the group was made for this run alone.
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(proc.pid, sig)
+            except ProcessLookupError:
+                break
+            if sig == signal.SIGTERM:
+                time.sleep(0.5)
+        proc.wait()
+    game = {
+        "number": number,
+        "ours_white": ours_white,
+        "seconds": time.time() - started,
+        "timed_out": timed_out,
+        "pgn": parse_pgn(read_text(pgn_path)),
+        "events": parse_debug(read_text(debug_path)),
+        "xboard_out": read_text(out_path),
+        "dir": game_dir,
+        "fatal": fatal.group(0) if fatal else None,
+    }
+    judge_game(game, ours_white)
+    return game
+
+
+# ------------------------------------------------------------------------------------------------
+# The summary
+
+def elo_from_score(p):
+    if p <= 0.0:
+        return -math.inf
+    if p >= 1.0:
+        return math.inf
+    return -400.0 * math.log10(1.0 / p - 1.0)
+
+
+def elo_summary(wins, draws, losses):
+    """(elo, margin) with the 95% margin from the per-game standard deviation of the results."""
+    n = wins + draws + losses
+    if n == 0:
+        return None, None
+    p = (wins + 0.5 * draws) / n
+    variance = (wins * (1.0 - p) ** 2 + draws * (0.5 - p) ** 2 + losses * (0.0 - p) ** 2) / n
+    deviation = math.sqrt(variance / n)
+    low = elo_from_score(max(p - 1.96 * deviation, 0.0))
+    high = elo_from_score(min(p + 1.96 * deviation, 1.0))
+    return elo_from_score(p), (high - low) / 2.0
+
+
+def format_elo(value):
+    if value is None or math.isnan(value):
+        return "n/a"
+    if math.isinf(value):
+        return "+inf" if value > 0 else "-inf"
+    return "%.1f" % value
+
+
+def summarise(games, our_label, their_label):
+    wins = draws = losses = 0
+    faults = {}
+    lines = []
+    for g in games:
+        pgn = g["pgn"]
+        result = pgn["result"] if pgn else "*"
+        ours_white = g["ours_white"]
+        if result == "1/2-1/2":
+            draws += 1
+        elif result in ("1-0", "0-1"):
+            if (result == "1-0") == ours_white:
+                wins += 1
+            else:
+                losses += 1
+        colour = "White" if ours_white else "Black"
+        comment = pgn["comment"] if pgn else (g["fatal"] or "no game saved")
+        plies = pgn["plies"] if pgn else 0
+        fault = ""
+        if g["kind"]:
+            who = {"ours": our_label, "opponent": their_label}.get(g["culprit"], "unknown engine")
+            fault = "  <- %s by %s" % (g["kind"], who)
+            key = (g["kind"], g["culprit"])
+            faults[key] = faults.get(key, 0) + 1
+        lines.append("game %2d: %s plays %s: %-7s {%s} %d plies, %.0f s%s" %
+                     (g["number"], our_label, colour, result, comment, plies, g["seconds"], fault))
+    n = wins + draws + losses
+    print("\n".join(lines))
+    print()
+    print("%s vs %s: %d games, +%d =%d -%d" % (our_label, their_label, len(games), wins, draws, losses))
+    if n:
+        score = wins + 0.5 * draws
+        elo, margin = elo_summary(wins, draws, losses)
+        print("score %.1f/%d (%.1f%%), Elo difference %s +/- %s (95%%)" %
+              (score, n, 100.0 * score / n, format_elo(elo), format_elo(margin)))
+    unfinished = len(games) - n
+    if unfinished:
+        print("games without a result: %d" % unfinished)
+    kinds = ["illegal move", "false claim", "time forfeit", "unanswered", "crash/disconnect", "hang",
+             "no result", "xboard error"]
+    print("faults (games):")
+    for who, label in (("ours", our_label), ("opponent", their_label), (None, "unknown engine")):
+        counts = ["%s %d" % (k, faults.get((k, who), 0)) for k in kinds[:6]]
+        if who is None:
+            counts = ["%s %d" % (k, faults.get((k, who), 0)) for k in kinds if faults.get((k, who))]
+            if not counts:
+                continue
+        print("  %-16s %s" % (label + ":", ", ".join(counts)))
+    return faults
+
+
+def report_line_audit(games, our_label):
+    counts = {}
+    unknown = {}
+    flagged = {}
+    for g in games:
+        c, u, f = audit_our_lines(g["events"], "first")
+        for k, v in c.items():
+            counts[k] = counts.get(k, 0) + v
+        for line in u:
+            unknown[line] = unknown.get(line, 0) + 1
+        for line in f:
+            flagged[line] = flagged.get(line, 0) + 1
+    print("lines from %s seen by xboard: %s" %
+          (our_label, ", ".join("%s %d" % kv for kv in sorted(counts.items())) or "none"))
+    if flagged:
+        print("lines xboard marked as protocol violations (%d kinds):" % len(flagged))
+        for line, n in sorted(flagged.items(), key=lambda kv: -kv[1])[:20]:
+            print("  %5d x %r" % (n, line))
+    if unknown:
+        print("lines of no expected form (%d kinds):" % len(unknown))
+        for line, n in sorted(unknown.items(), key=lambda kv: -kv[1])[:20]:
+            print("  %5d x %r" % (n, line))
+    # The engine's own complaints about moves it was sent reach xboard's stderr.
+    complaints = []
+    for g in games:
+        complaints += re.findall(r'^Illegal move \(no matching.*$', g["xboard_out"], re.M)
+    if complaints:
+        print("'Illegal move' complaints on stderr: %d, e.g. %r" % (len(complaints), complaints[0]))
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n\n")[0],
+        epilog="\n\n".join(__doc__.split("\n\n")[1:]),
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--engine", default="./build/velmarch",
+                        help="our engine: path, optionally with arguments (default ./build/velmarch)")
+    parser.add_argument("--name", default="Velmarch", help="our engine's name in the summary and PGN")
+    parser.add_argument("--engine-dir", default=None,
+                        help="working directory of our engine, where its book files are looked for "
+                             "(default: the current directory)")
+    parser.add_argument("--protocol", type=int, default=1, choices=(1, 2),
+                        help="protocol version xboard uses with our engine (default 1)")
+    parser.add_argument("--opponent", default="phalanx",
+                        help="phalanx, fairymax, hoichess, or a command line (default phalanx, run "
+                             "as 'phalanx -l-')")
+    parser.add_argument("--games", type=int, default=4, help="number of games (default 4)")
+    parser.add_argument("--tc", default="0:30",
+                        help="time per session, minutes[:seconds] (xboard -tc; default 0:30)")
+    parser.add_argument("--mps", type=int, default=40, help="moves per session (default 40)")
+    parser.add_argument("--inc", type=float, default=None,
+                        help="increment in seconds per move: an increment control instead of "
+                             "moves per session (xboard -inc)")
+    parser.add_argument("--max-moves", type=int, default=0,
+                        help="xboard adjudicates a draw after this many moves (0: never; default)")
+    parser.add_argument("--game-timeout", type=float, default=None,
+                        help="seconds after which a game's xboard is killed (default: from the "
+                             "time control, room for 200 moves)")
+    parser.add_argument("--out", default="match-out",
+                        help="directory for the games' PGN, debug logs and output (default match-out)")
+    parser.add_argument("--nogui", action="store_true",
+                        help="run xboard with -noGUI (no board drawing; default: the full GUI)")
+    parser.add_argument("--xboard", default="/usr/games/xboard", help="xboard binary")
+    parser.add_argument("--xvfb-run", default="xvfb-run", help="xvfb-run script")
+    args = parser.parse_args()
+
+    # The GUI and the opponent: missing ones skip the match.
+    missing = []
+    xboard = find_program(args.xboard)
+    xvfb_run = find_program(args.xvfb_run)
+    if xboard is None:
+        missing.append("xboard (%s)" % args.xboard)
+    if xvfb_run is None:
+        missing.append("xvfb-run")
+    if find_program("xauth") is None:
+        missing.append("xauth")
+    theirs_cmd = engine_command(args.opponent)
+    if theirs_cmd is None:
+        missing.append("opponent engine (%s)" % args.opponent)
+    if missing:
+        print("SKIP: not installed: %s" % ", ".join(missing))
+        return SKIP_CODE
+    args.xboard, args.xvfb_run = xboard, xvfb_run
+
+    ours_cmd = engine_command(args.engine)
+    if ours_cmd is None:
+        print("error: our engine %r is not an executable file" % args.engine, file=sys.stderr)
+        return 2
+    if any(" " in w for w in ours_cmd + theirs_cmd):
+        print("error: xboard splits engine commands at blanks; use paths without blanks",
+              file=sys.stderr)
+        return 2
+    if args.games < 1:
+        print("error: --games must be at least 1", file=sys.stderr)
+        return 2
+    if args.game_timeout is None:
+        session = parse_clock(args.tc)
+        if args.inc is not None:
+            per_side = session + 200 * args.inc
+        else:
+            per_side = session * math.ceil(200.0 / max(args.mps, 1))
+        args.game_timeout = 2 * per_side + 30
+
+    out_dir = os.path.abspath(args.out)
+    os.makedirs(out_dir, exist_ok=True)
+    their_label = os.path.basename(theirs_cmd[0])
+    control = ("%s + %gs" % (args.tc, args.inc)) if args.inc is not None else \
+        ("%d moves in %s" % (args.mps, args.tc))
+    print("match: %s (%s) vs %s, %d games, %s, output in %s" %
+          (args.name, " ".join(ours_cmd), " ".join(theirs_cmd), args.games, control, out_dir))
+    sys.stdout.flush()
+
+    games = []
+    for number in range(1, args.games + 1):
+        g = run_game(args, number, ours_cmd, theirs_cmd, out_dir)
+        games.append(g)
+        pgn = g["pgn"]
+        print("  game %d done: %s {%s}%s" % (number, pgn["result"] if pgn else "*",
+                                            pgn["comment"] if pgn else "no game saved",
+                                            " (timed out)" if g["timed_out"] else ""))
+        sys.stdout.flush()
+    print()
+    faults = summarise(games, args.name, their_label)
+    report_line_audit(games, args.name)
+
+    if any(who == "ours" for (_, who) in faults):
+        print("FAIL: %s caused a fault" % args.name)
+        return 1
+    if any(who is None for (_, who) in faults):
+        print("FAIL: a game ended without a result that could be blamed on an engine")
+        return 3
+    print("OK: no fault by %s" % args.name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,155 @@
+// The FEN loader: what it sets up, what it rejects (leaving the position
+// alone), and the colour-flipped twin.
+#include <string>
+
+#include "board_fixture.h"
+#include "search/hash.h"
+
+namespace {
+
+class FenTest : public BoardFixture {};
+
+TEST_F(FenTest, StartPosition) {
+    load(START_POSITION_FEN);
+    for (int s = 0; s < 64; s++) EXPECT_EQ(board[s], initial_board[s]) << s;
+    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(castle_word[0], 0);
+    EXPECT_EQ(king_square[WHITE], E1);
+    EXPECT_EQ(king_square[BLACK], E8);
+    // Four fields are enough, blanks and tabs separate them.
+    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
+    EXPECT_EQ(side_to_move, BLACK);
+    load("  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR \t w  KQkq  -  12   40  ");
+    EXPECT_EQ(side_to_move, WHITE);
+}
+
+TEST_F(FenTest, CastlingFieldRemovesUnlistedRights) {
+    struct Case {
+        const char* rights;
+        int word;
+    };
+    const Case cases[] = {{"KQkq", 0x00}, {"-", 0x0F}, {"K", 0x0E}, {"Q", 0x0D}, {"k", 0x0B},
+                          {"q", 0x07},    {"Kq", 0x06}, {"qkQK", 0x00}};
+    for (const Case& c : cases) {
+        load(("r3k2r/8/8/8/8/8/8/R3K2R w " + std::string(c.rights) + " -").c_str());
+        EXPECT_EQ(castle_word[0], c.word) << c.rights;
+    }
+    // The placement still rules: a listed right without its rook is gone.
+    load("r3k3/8/8/8/8/8/8/4K2R w KQkq -");
+    EXPECT_EQ(castle_word[0], NO_CASTLE_WHITE_LONG | NO_CASTLE_BLACK_SHORT);
+}
+
+TEST_F(FenTest, EnPassantBecomesThePreviousDoublePush) {
+    const char* after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    load(after_e4);
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(game_ply, 1);
+    const Move& push = move_history[0];
+    EXPECT_EQ(push.from, E2);
+    EXPECT_EQ(push.to, E4);
+    EXPECT_EQ(push.piece, PAWN);
+    EXPECT_EQ(push.flags, MOVE_DOUBLE_PUSH);
+    EXPECT_EQ(board[E4], PAWN);
+    EXPECT_EQ(board[E2], EMPTY);
+    EXPECT_EQ(castle_word[1], castle_word[0]);
+    EXPECT_EQ(move_bits(move_history[-1]), 0u);
+    // key_history[0] holds the key of the position before the push.
+    const uint64_t before_push = key_history[0];
+    load(START_POSITION_FEN);
+    EXPECT_EQ(position_key(), before_push);
+
+    // Black's double push, seen by White's generator.
+    load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(move_history[0].from, D7);
+    EXPECT_EQ(move_history[0].to, D5);
+    EXPECT_EQ(move_history[0].piece, -PAWN);
+    Move ep;
+    EXPECT_TRUE(find(pseudo_moves(WHITE), E5, D6, MOVE_EN_PASSANT | MOVE_CAPTURE, &ep));
+    // The castling field applies to the word the push carries on.
+    load("r3k2r/8/8/8/4P3/8/8/R3K2R b Kq e3");
+    EXPECT_EQ(castle_word[1], 0x06);
+}
+
+TEST_F(FenTest, PawnsOnTheBackRanksAreAccepted) {
+    load("P3k3/8/8/8/8/8/8/4K2p w - -");
+    EXPECT_EQ(board[A8], PAWN);
+    EXPECT_EQ(board[H1], -PAWN);
+}
+
+TEST_F(FenTest, MalformedTextIsRejectedAndChangesNothing) {
+    const char* bad[] = {
+        "",
+        "   ",
+        "8/8/8/8/8/8/8/8 w - -",                                           // no kings
+        "4k3/8/8/8/8/8/8/3KK3 w - -",                                      // two white kings
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",                     // seven ranks
+        "rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",          // nine ranks
+        "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",           // nine files
+        "rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",             // seven files
+        "rnbqkbnr/pppppppp/45/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",           // runs past the edge
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "rnbqkbnr/pppppppp/08/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",                     // no side
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",                   // no castling field
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",              // no en-passant field
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR white KQkq -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KK -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqK -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w A -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -- -",
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e4",        // wrong rank
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3",        // wrong side for e3
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq d3",        // no pawn in front
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPPPPPP/RNBQKBNR b KQkq e3",        // start square occupied
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq i3",
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e",
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e33",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 12345678901234567890",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -1 1",
+    };
+    load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1");
+    const PositionSnapshot before = PositionSnapshot::take();
+    for (const char* fen : bad) {
+        EXPECT_EQ(load_fen(fen), 0) << "\"" << fen << "\"";
+        EXPECT_TRUE(PositionSnapshot::take() == before) << fen;
+        EXPECT_EQ(side_to_move, BLACK) << fen;
+    }
+    EXPECT_EQ(load_fen(nullptr), 0);
+    // Long hostile text of every shape.
+    for (char c : {'1', '8', 'p', '/', ' ', 'K'}) {
+        const std::string flood(20000, c);
+        EXPECT_EQ(load_fen(flood.c_str()), 0) << c;
+        if (c != ' ') {  // trailing blanks are allowed
+            EXPECT_EQ(load_fen(("4k3/8/8/8/8/8/8/4K3 w - - 0 " + flood).c_str()), 0) << c;
+        }
+    }
+    EXPECT_TRUE(PositionSnapshot::take() == before);
+}
+
+TEST_F(FenTest, ColourFlippedTwin) {
+    char out[128];
+    ASSERT_EQ(mirror_fen(START_POSITION_FEN, out, sizeof out), 1);
+    EXPECT_STREQ(out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    ASSERT_EQ(mirror_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", out, sizeof out), 1);
+    EXPECT_STREQ(out, "r3k2r/pppbbppp/2n2q1P/1P2p3/3pn3/BN2PNP1/P1PPQPB1/R3K2R b KQkq -");
+    ASSERT_EQ(mirror_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b Kq e3 0 1", out, sizeof out), 1);
+    EXPECT_STREQ(out, "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w Qk e6 0 1");
+    // The twin of the twin is the original.
+    char back[128];
+    ASSERT_EQ(mirror_fen(out, back, sizeof back), 1);
+    EXPECT_STREQ(back, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b Kq e3 0 1");
+    // Malformed input and a short buffer give 0.
+    EXPECT_EQ(mirror_fen("8/8 w - -", out, sizeof out), 0);
+    char tiny[10];
+    EXPECT_EQ(mirror_fen(START_POSITION_FEN, tiny, sizeof tiny), 0);
+}
+
+}  // namespace

@@ -91,7 +91,9 @@ void make_move(Move m) {
 }
 
 void unmake_move() {
-    assert(game_ply > 0);
+    // Nothing to take back at ply 0; returning keeps a caller's slip from
+    // reading the empty move in front of the history and writing a1.
+    if (game_ply <= 0) return;
     game_ply--;
     Move m = move_history[game_ply];
 

@@ -123,4 +123,13 @@ TEST_F(MakeUnmakeTest, AllMovesTakenBackExactly) {
     }
 }
 
+// A take-back with nothing to take back changes nothing (a1 keeps its rook).
+TEST_F(MakeUnmakeTest, UnmakeAtPlyZeroDoesNothing) {
+    load(START_POSITION_FEN);
+    const PositionSnapshot before = PositionSnapshot::take();
+    unmake_move();
+    EXPECT_TRUE(PositionSnapshot::take() == before);
+    EXPECT_EQ(board[A1], ROOK);
+}
+
 }  // namespace

@@ -1,7 +1,14 @@
 // Opening book: "white.bin" and "black.bin" in the working directory.
+//
+// A book is a list of lines of half-moves from the start position. The file
+// is a sequence of lines, each a run of (from, to) byte pairs closed by one
+// terminator byte 0x40..0x7F; a from byte of 0x80 or more is no terminator
+// (its pair simply matches no move). The table keeps the first
+// BOOK_MAX_PLIES moves of each line, organised ply by ply.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int BOOK_MAX_LINES = 3000;
 constexpr int BOOK_MAX_PLIES = 60;
@@ -12,13 +19,19 @@ struct BookEntry {
     int8_t to;
 };
 
-extern BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];  // [ply][line]
+extern BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];  // [ply][line]; entries past a line's end are stale
 extern int book_line_count;                 // lines loaded, 0..BOOK_MAX_LINES
 extern int book_line_alive[BOOK_MAX_LINES]; // 1 while a line agrees with the game so far
 extern int in_book;                         // the engine still uses the book in this game
 extern int book_side;                       // side whose file is loaded; -1 for none this game
 
+// Loads the file of engine_side and filters it against the game.
 void load_book();
+// Reads book lines from an open file into the table and sets
+// book_line_count (the reading part of load_book; no filtering).
+void load_book_from(FILE* file);
+// Entry (ply, line) is an end marker (every ply from BOOK_MAX_PLIES on is one).
+bool book_entry_ends_line(int ply, int line);
 void filter_book_lines();
 void play_book_move();
 void print_book_moves();

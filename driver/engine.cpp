@@ -1,3 +1,96 @@
-// PLACEHOLDER until its module is written: definitions that only let the project link.
+// One-time start-up, the reset for a new game, and the main loop that
+// alternates between the engine's turn and reading a command line.
 #include "driver/engine.h"
-int init_engine() { return 1; } void new_game() {} void announce_result(int) {} int main_loop() { return 1; }
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/move.h"
+#include "book/book.h"
+#include "driver/command.h"
+#include "driver/input.h"
+#include "driver/options.h"
+#include "movegen/geometry.h"
+#include "search/hash.h"
+#include "search/think.h"
+
+int engine_turn_concluded;
+
+constexpr int NEW_GAME_CLOCK = 30000;  // centiseconds on the engine's clock at the start of a game
+constexpr int EXIT_QUIT = 1;
+
+namespace {
+
+// The engine's turn: a book move if a surviving line offers one, else a
+// search. At the game length limit no move is made at all.
+void take_engine_turn() {
+    const int t = now_centis();
+    search_start_cs = t;
+    std::srand(static_cast<unsigned>(t));
+
+    if (!game_move_allowed()) {
+        std::printf("1/2-1/2 {Game length limit reached}\n");
+        std::fflush(stdout);
+        return;
+    }
+    if (in_book) {
+        if (book_side != engine_side) load_book();
+        play_book_move();
+        if (in_book) return;  // a book move was played
+    }
+    const int code = think();
+    if (code != 0) announce_result(code);
+}
+
+}  // namespace
+
+int init_engine() {
+    init_promotion_table();
+    if (!init_hash()) return 0;
+    init_knight_targets();
+    init_king_targets();
+    init_rays();
+    return 1;
+}
+
+void new_game() {
+    level_increment = 0;
+    game_ply = 0;
+    root_ply = 0;
+    engine_side = BLACK;
+    mate_announced = 0;
+    side_to_move = WHITE;
+    book_side = -1;
+    in_book = book_enabled;
+    my_time = NEW_GAME_CLOCK;
+    std::memcpy(board, initial_board, sizeof board);
+    engine_turn_concluded = 0;
+    setup_position();
+}
+
+void announce_result(int code) {
+    switch (code) {
+        case MATE_SCORE: std::printf(engine_side == BLACK ? "Black mates!\n" : "White mates!\n"); break;
+        case MATED_SCORE: std::printf(engine_side == WHITE ? "Black mates!\n" : "White mates!\n"); break;
+        case STALEMATE_SCORE: std::printf("Drawn by Stalemate!\n"); break;
+        case REPETITION_SCORE: std::printf("draw\nDrawn by repitition!\n"); break;
+        case FIFTY_MOVE_SCORE: std::printf("draw\nDrawn by 50 moves rule!\n"); break;
+        default: break;
+    }
+    std::fflush(stdout);
+}
+
+int main_loop() {
+    for (;;) {
+        if (side_to_move == engine_side && !engine_turn_concluded) {
+            take_engine_turn();
+            // Still the engine's turn: no move was made (mated, stalemate, the
+            // length limit). Input is read before this position is taken up again.
+            if (side_to_move == engine_side) engine_turn_concluded = 1;
+            continue;
+        }
+        if (handle_command() == COMMAND_QUIT) return EXIT_QUIT;
+    }
+}

@@ -2,6 +2,8 @@
 // test for waiting input, and the centisecond clock.
 #pragma once
 
+#include <cstdint>
+
 extern int input_fd;          // descriptor the reader and the poll use (standard input)
 extern int input_initialized; // the one-time probe of the input has been done
 extern int input_is_pipe;     // 1 when the input is not a terminal
@@ -13,8 +15,17 @@ extern int stop_search;       // 0 running; 1 input waiting or time up in an ite
 // the next line. Returns the number of characters, or -1 at end of input.
 int read_input_line(char* out, int size);
 
+// Points the reader and the poll at fd and forgets everything buffered and
+// any end of input seen (tests and fuzzers feed the engine this way).
+void reset_input(int fd);
+
 // Wall clock in centiseconds, wrapping 32-bit; only differences are used.
 int now_centis();
+// The clock reading for a time of seconds and nanoseconds: seconds * 100 +
+// milliseconds / 10, formed in wrapping 32-bit arithmetic.
+int centis_from_time(int64_t seconds, int64_t nanoseconds);
+// later - earlier on the wrapping clock, read as a signed value.
+int elapsed_centis(int later, int earlier);
 // 0 when no input is waiting; a positive count when a line is buffered,
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();

@@ -16,5 +16,17 @@ extern int aspiration_window; // -ab: half-width of the aspiration window, at le
 
 constexpr int NO_TIME_LIMIT = 1073741824;
 
+// Bounds of the hash memory request: a request outside them (a negative
+// "-h", a "-H" of a gigabyte or more) is clamped instead of overflowing.
+constexpr int64_t MIN_HASH_BYTES = 1;
+constexpr int64_t MAX_HASH_BYTES = int64_t{1} << 30;
+constexpr int64_t MAX_HASH_MEBIBYTES = MAX_HASH_BYTES >> 20;
+
 // Assigns every default, then applies the arguments. Always returns 1.
 int parse_options(int argc, char** argv);
+
+// Reads a decimal integer the way "%d" does (leading blanks, an optional
+// sign); a value beyond the range is saturated. Returns the text just past
+// the number, or nullptr when the text holds no number (value untouched).
+const char* scan_int64(const char* text, int64_t* value);
+const char* scan_int(const char* text, int* value);

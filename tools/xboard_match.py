@@ -62,6 +62,12 @@ KNOWN_OPPONENTS = {
     "hoichess": ["hoichess"],
 }
 
+RECORDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "match", "exit_recorder.py")
+
+# Signals that mean the engine crashed, whenever they come (SIGTERM and SIGKILL are how xboard and
+# this tool end engines after a game).
+CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGILL}
+
 GAME_PATH = os.environ.get("PATH", "") + os.pathsep + "/usr/games" + os.pathsep + "/usr/bin"
 
 
@@ -100,6 +106,19 @@ def read_text(path):
             return f.read()
     except OSError:
         return ""
+
+
+def read_status(path):
+    """('exit', code, time) or ('signal', number, time) from an exit_recorder status file."""
+    words = read_text(path).split()
+    if len(words) != 3 or words[0] not in ("exit", "signal"):
+        return None
+    return (words[0], int(words[1]), float(words[2]))
+
+
+def sanitizer_report(text):
+    m = re.search(r'^.*(ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:).*$', text, re.M)
+    return m.group(0).strip() if m else None
 
 
 def parse_pgn(text):
@@ -175,43 +194,126 @@ def engine_to_move(events):
 # Lines our engine is meant to print, as xboard receives them.
 OUR_LINE_FORMS = [
     ("move", re.compile(r'^\d+\. \.\.\. [a-h][1-8][a-h][1-8][nbrqk]? ?$')),
-    ("thinking", re.compile(r'^[ \d]\d[.&+\-!#][ \-\d]{5}\d [ \d]{4}\d [ \d]\d {8}( \S+)*\s*$')),
-    ("whisper", re.compile(r'^whisper ')),
+    ("thinking", re.compile(r'^[ \d]\d[.&+\-!#][ \-\d]{5}\d [ \d]{4}\d+ [ \d]\d+ {8}( \S+)*\s*$')),
+    ("whisper", re.compile(r'^whisper [+-]\d+\.\d\d \(ply \d+\) \d+ nodes, \d+ nps$')),
+    ("whisper pv", re.compile(r'^whisper( \S+)*$')),
     ("kibitz", re.compile(r'^kibitz Forced mate in \d+ move\(s\) !$')),
     ("tellics", re.compile(r'^tellics say Hello, ')),
     ("feature", re.compile(r'^feature myname="[^"]*" done=1$')),
     ("result", re.compile(r'^(White mates!|Black mates!|draw|Drawn by repitition!|Drawn by Stalemate!|'
                           r'Drawn by 50 moves rule!|1/2-1/2 \{Game length limit reached\})$')),
-    ("banner", re.compile(r'^Chess - Velmarch$')),
+    ("banner", re.compile(r'^[Cc]hess - Velmarch$')),   # xboard's log shows it as "chess"
     ("hint", re.compile(r'^Hint: ')),
 ]
 
 
-def audit_our_lines(events, engine):
-    """Count our engine's lines by form; list the ones of no known form and those xboard flagged."""
+def strip_debug_mark(line):
+    """xboard's -engineDebugOutput 2 puts "# " before engine lines it does not expect from the
+    protocol; it marks some it then acts on too (the "N. ... move" form), so it is only a hint."""
+    if line.startswith("# "):
+        return line[2:], True
+    return line, False
+
+
+THINKING_FIELDS = re.compile(r'^\s*(\d+)(\S)\s*(-?\d+)\s+(\d+)\s+(\d+)')
+PGN_TOKEN = re.compile(r'\{([^{}]*)\}|(\d+\.(?:\.\.)?)|(1-0|0-1|1/2-1/2|\*)|([^\s{}]+)')
+
+
+def pgn_moves(text):
+    """The moves of a PGN game in order, each as (san, comment or None)."""
+    body = re.sub(r'^\[.*\]\s*$', "", text, flags=re.M)
+    moves = []
+    for comment, number, result, san in (m.groups() for m in PGN_TOKEN.finditer(body)):
+        if san:
+            moves.append([san, None])
+        elif comment is not None and moves and moves[-1][1] is None:
+            moves[-1][1] = comment.strip()
+    return moves
+
+
+def audit_our_lines(game, engine="first"):
+    """Classify every line our engine printed, and check that xboard acted on them: each move line
+    must be a move of ours in the saved game, and the depth and score of the last thinking line
+    before it must be what xboard wrote into that move's PGN comment."""
     counts = {}
     unknown = []
-    flagged = []
-    for _, direction, who, line in events:
+    marked = {}
+    our_moves = []   # (coordinate move, (depth, score) of the last thinking line or None)
+    last_thinking = None
+    for _, direction, who, raw in game["events"]:
         if who != engine or direction != "<":
             continue
-        if line.startswith("#"):
-            flagged.append(line)
-            line = line[1:]
+        line, was_marked = strip_debug_mark(raw)
         for name, pattern in OUR_LINE_FORMS:
             if pattern.match(line):
-                counts[name] = counts.get(name, 0) + 1
                 break
         else:
+            name = None
             unknown.append(line)
-    return counts, unknown, flagged
+        counts[name or "other"] = counts.get(name or "other", 0) + 1
+        if was_marked:
+            marked[name or "other"] = marked.get(name or "other", 0) + 1
+        if name == "thinking":
+            m = THINKING_FIELDS.match(line)
+            last_thinking = (int(m.group(1)), int(m.group(3)))
+        elif name == "move":
+            our_moves.append((line.split()[2], last_thinking))
+            last_thinking = None
+
+    # Our moves in the saved game: every other one, from the first (White) or the second.
+    played = pgn_moves(game["pgn_text"]) if game["pgn"] else []
+    ours = played[0 if game["ours_white"] else 1::2]
+    missing = max(0, len(our_moves) - len(ours))
+    score_mismatch = []
+    for (coord, thinking), (san, comment) in zip(our_moves, ours):
+        if thinking is None or comment is None:
+            continue
+        m = re.match(r'^([+-]?)(\d+)\.(\d\d)/(\d+)', comment)
+        if not m:
+            score_mismatch.append((coord, san, thinking, comment))
+            continue
+        shown = int(m.group(2)) * 100 + int(m.group(3))
+        if m.group(1) == "-":
+            shown = -shown
+        if (int(m.group(4)), shown) != thinking:
+            score_mismatch.append((coord, san, thinking, comment))
+    return {"counts": counts, "unknown": unknown, "marked": marked, "move_lines": len(our_moves),
+            "moves_in_pgn": len(ours), "missing": missing, "score_mismatch": score_mismatch}
 
 
 # ------------------------------------------------------------------------------------------------
 # Judging one game
 
 def judge_game(game, ours_white):
-    """Fill game['kind'] (None for a normal end) and game['culprit'] ('ours', 'opponent', None)."""
+    """Fill game['kind'] (None for a normal end), game['culprit'] ('ours', 'opponent', None) and
+    game['detail']. An engine that died during the game, or by a crash signal at any time, is
+    blamed for a crash whatever xboard made of the game (it only sees the flag fall)."""
+    judge_by_xboard(game, ours_white)
+    game["detail"] = ""
+    side_of = {"first": "ours", "second": "opponent"}
+    for engine in ("first", "second"):
+        end = game["ends"].get(engine)
+        if end is None:
+            continue
+        kind, number, when = end
+        during = ((game["pgn_mtime"] is None or when < game["pgn_mtime"] - 0.3) and
+                  (game["killed_at"] is None or when < game["killed_at"] - 0.3))
+        if kind == "signal" and number in CRASH_SIGNALS:
+            how = "killed by signal %d" % number
+        elif during:
+            how = "%s %d during the game" % ("exit" if kind == "exit" else "signal", number)
+        else:
+            continue
+        game["kind"], game["culprit"], game["detail"] = "crash/disconnect", side_of[engine], how
+        return
+    report = sanitizer_report(game["xboard_out"])
+    if report:
+        # Only our engine is built with the sanitizers.
+        game["kind"], game["culprit"], game["detail"] = "crash/disconnect", "ours", report
+
+
+def judge_by_xboard(game, ours_white):
+    """The verdict from xboard's own files: the PGN result comment and the debug log."""
     pgn = game["pgn"]
     events = game["events"]
     ours, theirs = "first", "second"
@@ -294,6 +396,13 @@ def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
     ours_white = number % 2 == 1
     engine_dir = os.path.abspath(args.engine_dir) if args.engine_dir else os.getcwd()
 
+    status = {e: os.path.join(game_dir, e + ".status") for e in ("first", "second")}
+    for p in status.values():
+        if os.path.exists(p):
+            os.remove(p)
+    if not args.no_recorder:
+        ours_cmd = [sys.executable, RECORDER, status["first"]] + ours_cmd
+        theirs_cmd = [sys.executable, RECORDER, status["second"]] + theirs_cmd
     xb = [args.xboard,
           "-fcp", " ".join(ours_cmd), "-fd", engine_dir,
           "-firstProtocolVersion", str(args.protocol), "-firstIsUCI", "false",
@@ -307,7 +416,7 @@ def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
            "-saveGameFile", pgn_path, "-pgnExtendedInfo", "true",
            "-debug", "-nameOfDebugFile", debug_path, "-engineDebugOutput", "2",
            "-matchPause", "100", "-testClaims", "true", "-checkMates", "true",
-           "-ringBellAfterMoves", "false", "-firstPgnName", args.name]
+           "-ringBellAfterMoves", "false", "-animateMoving", "false", "-firstPgnName", args.name]
     if args.max_moves:
         xb += ["-adjudicateDrawMoves", str(args.max_moves)]
     if args.nogui:
@@ -333,6 +442,7 @@ def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
             if fatal:
                 break
             time.sleep(0.2)
+        killed_at = time.time() if proc.poll() is None else None
         # Kill what is left of this game's process group (Xvfb, engines ignoring SIGINT, or
         # xboard itself after a time-out); the group was made for this run alone.
         for sig in (signal.SIGTERM, signal.SIGKILL):
@@ -349,10 +459,14 @@ def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
         "seconds": time.time() - started,
         "timed_out": timed_out,
         "pgn": parse_pgn(read_text(pgn_path)),
+        "pgn_text": read_text(pgn_path),
         "events": parse_debug(read_text(debug_path)),
         "xboard_out": read_text(out_path),
         "dir": game_dir,
         "fatal": fatal.group(0) if fatal else None,
+        "killed_at": killed_at,
+        "pgn_mtime": os.path.getmtime(pgn_path) if os.path.exists(pgn_path) else None,
+        "ends": {e: read_status(p) for e, p in status.items()},
     }
     judge_game(game, ours_white)
     return game
@@ -414,6 +528,8 @@ def summarise(games, our_label, their_label):
             fault = "  <- %s by %s" % (g["kind"], who)
             key = (g["kind"], g["culprit"])
             faults[key] = faults.get(key, 0) + 1
+        if g.get("detail"):
+            fault += " (%s)" % g["detail"]
         lines.append("game %2d: %s plays %s: %-7s {%s} %d plies, %.0f s%s" %
                      (g["number"], our_label, colour, result, comment, plies, g["seconds"], fault))
     n = wins + draws + losses
@@ -442,26 +558,38 @@ def summarise(games, our_label, their_label):
 
 
 def report_line_audit(games, our_label):
-    counts = {}
-    unknown = {}
-    flagged = {}
+    counts, marked, unknown = {}, {}, {}
+    move_lines = moves_in_pgn = 0
+    mismatches = []
+    lost = []
     for g in games:
-        c, u, f = audit_our_lines(g["events"], "first")
-        for k, v in c.items():
+        a = audit_our_lines(g)
+        for k, v in a["counts"].items():
             counts[k] = counts.get(k, 0) + v
-        for line in u:
+        for k, v in a["marked"].items():
+            marked[k] = marked.get(k, 0) + v
+        for line in a["unknown"]:
             unknown[line] = unknown.get(line, 0) + 1
-        for line in f:
-            flagged[line] = flagged.get(line, 0) + 1
+        move_lines += a["move_lines"]
+        moves_in_pgn += a["moves_in_pgn"]
+        mismatches += [(g["number"],) + m for m in a["score_mismatch"]]
+        if a["missing"]:
+            lost.append((g["number"], a["missing"]))
     print("lines from %s seen by xboard: %s" %
           (our_label, ", ".join("%s %d" % kv for kv in sorted(counts.items())) or "none"))
-    if flagged:
-        print("lines xboard marked as protocol violations (%d kinds):" % len(flagged))
-        for line, n in sorted(flagged.items(), key=lambda kv: -kv[1])[:20]:
-            print("  %5d x %r" % (n, line))
+    if marked:
+        print("  of these xboard's debug log marked as unexpected (\"# \"): %s" %
+              ", ".join("%s %d" % kv for kv in sorted(marked.items())))
+    print("move lines %d, our moves in the saved games %d%s" %
+          (move_lines, moves_in_pgn,
+           "; move lines not in the game: " + ", ".join("game %d: %d" % x for x in lost) if lost else ""))
+    print("thinking lines whose depth/score xboard stored differently in the PGN: %d" % len(mismatches))
+    for number, coord, san, thinking, comment in mismatches[:5]:
+        print("  game %d: %s (%s): last thinking line depth %d score %d, PGN {%s}" %
+              (number, coord, san, thinking[0], thinking[1], comment))
     if unknown:
         print("lines of no expected form (%d kinds):" % len(unknown))
-        for line, n in sorted(unknown.items(), key=lambda kv: -kv[1])[:20]:
+        for line, n in sorted(unknown.items(), key=lambda kv: -kv[1])[:10]:
             print("  %5d x %r" % (n, line))
     # The engine's own complaints about moves it was sent reach xboard's stderr.
     complaints = []
@@ -503,6 +631,11 @@ def main():
                         help="directory for the games' PGN, debug logs and output (default match-out)")
     parser.add_argument("--nogui", action="store_true",
                         help="run xboard with -noGUI (no board drawing; default: the full GUI)")
+    parser.add_argument("--no-recorder", action="store_true",
+                        help="start the engines directly, not through tools/match/exit_recorder.py "
+                             "(which tells a crash from a hang)")
+    parser.add_argument("--no-audit", action="store_true",
+                        help="do not audit our engine's lines (for engines other than Velmarch)")
     parser.add_argument("--xboard", default="/usr/games/xboard", help="xboard binary")
     parser.add_argument("--xvfb-run", default="xvfb-run", help="xvfb-run script")
     args = parser.parse_args()
@@ -564,7 +697,8 @@ def main():
         sys.stdout.flush()
     print()
     faults = summarise(games, args.name, their_label)
-    report_line_audit(games, args.name)
+    if not args.no_audit:
+        report_line_audit(games, args.name)
 
     if any(who == "ours" for (_, who) in faults):
         print("FAIL: %s caused a fault" % args.name)

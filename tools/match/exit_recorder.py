@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Run an engine and write down how and when it ended, for tools/xboard_match.py.
+
+Usage: exit_recorder.py STATUS_FILE PROGRAM [ARGS...]
+
+The engine inherits standard input, output and error, so xboard talks to it directly. Signals
+that xboard sends to this process (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are passed on to the engine.
+When the engine ends, STATUS_FILE gets one line "exit CODE TIME" or "signal NUMBER TIME" (TIME in
+seconds since the epoch), and this process ends with the engine's code (128 + NUMBER after a
+signal). xboard does not notice an engine that dies while it is thinking (the game then ends on
+time); the status file tells the match tool that it was a crash.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    status_file, command = sys.argv[1], sys.argv[2:]
+    try:
+        child = subprocess.Popen(command)
+    except OSError as error:
+        with open(status_file, "w") as f:
+            f.write("exit 127 %.3f\n" % time.time())
+        print("exit_recorder: cannot start %s: %s" % (command[0], error), file=sys.stderr)
+        return 127
+
+    def forward(number, _frame):
+        try:
+            child.send_signal(number)
+        except OSError:
+            pass
+
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(number, forward)
+    code = child.wait()
+    with open(status_file, "w") as f:
+        if code < 0:
+            f.write("signal %d %.3f\n" % (-code, time.time()))
+        else:
+            f.write("exit %d %.3f\n" % (code, time.time()))
+    return 128 - code if code < 0 else code
+
+
+if __name__ == "__main__":
+    sys.exit(main())

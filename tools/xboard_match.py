@@ -143,7 +143,7 @@ LOG_LINE = re.compile(r'^(\d+) ([<>])(first|second)\s*: ?(.*)$')
 
 
 def parse_debug(text):
-    """The protocol traffic of an xboard debug log as (time_cs, dir, engine, line) tuples, plus the
+    """The protocol traffic of an xboard debug log as (time_ms, dir, engine, line) tuples, plus the
     xboard-internal lines (GameEnds and error reports) as ('', 'x', '', line)."""
     events = []
     for raw in text.splitlines():
@@ -204,6 +204,10 @@ OUR_LINE_FORMS = [
                           r'Drawn by 50 moves rule!|1/2-1/2 \{Game length limit reached\})$')),
     ("banner", re.compile(r'^[Cc]hess - Velmarch$')),   # xboard's log shows it as "chess"
     ("hint", re.compile(r'^Hint: ')),
+    # xboard gives the engine's standard error the same pipe as its output.
+    ("hash lines (stderr)", re.compile(r'^( allocated \d+ hash cells| +\d+ kb of memory \(\d+ bytes each cell\))$')),
+    ("move complaint (stderr)", re.compile(r'^Illegal move \(no matching (move|promotion)\)')),
+    ("engine error (stderr)", re.compile(r'^(Illegal Move from engine !| Not enough memory for hash )')),
 ]
 
 
@@ -306,7 +310,8 @@ def judge_game(game, ours_white):
             continue
         game["kind"], game["culprit"], game["detail"] = "crash/disconnect", side_of[engine], how
         return
-    report = sanitizer_report(game["xboard_out"])
+    ours_said = "\n".join(ev[3] for ev in game["events"] if ev[2] == "first" and ev[1] == "<")
+    report = sanitizer_report(game["xboard_out"]) or sanitizer_report(ours_said)
     if report:
         # Only our engine is built with the sanitizers.
         game["kind"], game["culprit"], game["detail"] = "crash/disconnect", "ours", report
@@ -591,12 +596,10 @@ def report_line_audit(games, our_label):
         print("lines of no expected form (%d kinds):" % len(unknown))
         for line, n in sorted(unknown.items(), key=lambda kv: -kv[1])[:10]:
             print("  %5d x %r" % (n, line))
-    # The engine's own complaints about moves it was sent reach xboard's stderr.
-    complaints = []
-    for g in games:
-        complaints += re.findall(r'^Illegal move \(no matching.*$', g["xboard_out"], re.M)
-    if complaints:
-        print("'Illegal move' complaints on stderr: %d, e.g. %r" % (len(complaints), complaints[0]))
+    for kind in ("move complaint (stderr)", "engine error (stderr)"):
+        if counts.get(kind):
+            print("WARNING: %s printed %d line(s) of kind %r: see the debug logs" %
+                  (our_label, counts[kind], kind))
 
 
 def main():

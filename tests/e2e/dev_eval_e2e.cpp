@@ -2,76 +2,17 @@
 // codes for good and bad arguments.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tool_run.h"
 
 namespace {
 
-struct RunResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = tool_run::Result;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs the developer tool with the given arguments, standard input closed,
-// and collects its exit code and both output streams.
-RunResult run_dev(const std::vector<std::string>& args) {
-    RunResult result;
-    char out_path[] = "/tmp/dev_eval_out_XXXXXX";
-    char err_path[] = "/tmp/dev_eval_err_XXXXXX";
-    int out_fd = mkstemp(out_path);
-    int err_fd = mkstemp(err_path);
-    EXPECT_GE(out_fd, 0);
-    EXPECT_GE(err_fd, 0);
-    if (out_fd < 0 || err_fd < 0) return result;
-
-    std::vector<char*> argv;
-    std::string binary = VELMARCH_DEV_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0) << "cannot start " << binary;
-    if (rc == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    }
-    close(out_fd);
-    close(err_fd);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    unlink(out_path);
-    unlink(err_path);
-    return result;
-}
+RunResult run_dev(const std::vector<std::string>& args) { return tool_run::run(VELMARCH_DEV_BINARY, args); }
 
 }  // namespace
 

@@ -1,0 +1,279 @@
+// velmarch-book through the real binary: the books built from a PGN fixture
+// byte by byte, the dump listing, malformed input, bad arguments, and that a
+// failure leaves existing books as they were.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace {
+
+tool_run::Result run_book(const std::vector<std::string>& args, const std::string& dir = "") {
+    return tool_run::run(VELMARCH_BOOK_BINARY, args, dir);
+}
+
+// A fresh directory for one test, removed with its files afterwards.
+class BookTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/book_tool_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        for (const std::string& name : files()) unlink((dir_ + "/" + name).c_str());
+        rmdir(dir_.c_str());
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(path(name), std::ios::binary);
+        out << bytes;
+    }
+    std::string read(const std::string& name) const { return tool_run::read_file(path(name)); }
+    // Names in the directory, sorted.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+};
+
+// Book bytes of a line given in coordinates ("e2e4 e7e5"), with its terminator.
+std::string line_bytes(const std::string& moves) {
+    std::string bytes;
+    for (size_t i = 0; i + 4 <= moves.size(); i += 5) {
+        bytes.push_back(static_cast<char>((moves[i + 1] - '1') * 8 + (moves[i] - 'a')));
+        bytes.push_back(static_cast<char>((moves[i + 3] - '1') * 8 + (moves[i + 2] - 'a')));
+    }
+    bytes.push_back('\x40');
+    return bytes;
+}
+
+// Games with comments, variations, NAGs and every kind of result.
+const char* const FIXTURE =
+    "[Event \"One\"]\n"
+    "[White \"W\"]\n"
+    "[Black \"B\"]\n"
+    "[Result \"1-0\"]\n"
+    "\n"
+    "1. e4 {king's pawn} e5 2. Nf3 (2. f4 exf4 (2... d5) 3. Nf3) 2... Nc6 3. Bb5 $1 a6 ; the Spanish\n"
+    "4. Ba4 Nf6 1-0\n"
+    "\n"
+    "[Event \"Two\"]\n"
+    "[Result \"0-1\"]\n"
+    "\n"
+    "1. d4 d5 2. c4 {a gambit} (2. Nf3 {quiet}) dxc4!? 3. e3 b5 4. a4 0-1\n"
+    "\n"
+    "[Event \"Three\"]\n"
+    "[Result \"1/2-1/2\"]\n"
+    "\n"
+    "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 1/2-1/2\n"
+    "\n"
+    "[Event \"Unfinished\"]\n"
+    "[Result \"*\"]\n"
+    "\n"
+    "1. c4 c5 *\n"
+    "\n"
+    "[Event \"Short\"]\n"
+    "[Result \"1-0\"]\n"
+    "\n"
+    "1. e4 e5 2. Nf3 1-0\n"
+    "\n"
+    "[Event \"Indian\"]\n"
+    "[Result \"1-0\"]\n"
+    "\n"
+    "1. d4 Nf6 2. c4 e6 3. Nc3 Bb4 4. Qc2 1-0\n";
+
+TEST_F(BookTool, BuildsBothBooksFromTheFixture) {
+    write("games.pgn", FIXTURE);
+    tool_run::Result r = run_book({"-p", "6", "games.pgn"}, dir_);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    // White: the Spanish line twice (games 1 and 3, cut at 6 plies), then the
+    // Indian line; game 5's three plies only begin the Spanish line and are dropped.
+    const std::string spanish = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6";
+    const std::string indian = "d2d4 g8f6 c2c4 e7e6 b1c3 f8b4";
+    const std::string gambit = "d2d4 d7d5 c2c4 d5c4 e2e3 b7b5";
+    EXPECT_EQ(read("white.bin"), line_bytes(spanish) + line_bytes(indian));
+    // Black: games 2 and 3, equally frequent, in the order first seen.
+    EXPECT_EQ(read("black.bin"), line_bytes(gambit) + line_bytes(spanish));
+    EXPECT_EQ(files(), (std::vector<std::string>{"black.bin", "games.pgn", "white.bin"})) << "no temporary file is left";
+
+    EXPECT_NE(r.out.find("games read: 6, skipped: 0, unfinished (*): 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("white.bin: 2 lines written from 4 games that White did not lose"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 dropped as the start of a longer line"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("black.bin: 2 lines written from 2 games that Black did not lose\n"), std::string::npos)
+        << r.out;
+
+    tool_run::Result d = run_book({"dump", path("white.bin")});
+    EXPECT_EQ(d.exit_code, 0) << d.err;
+    EXPECT_EQ(d.out, path("white.bin") + ": 2 lines\n"
+                     "    1: 1. e2e4 e7e5 2. g1f3 b8c6 3. f1b5 a7a6\n"
+                     "    2: 1. d2d4 g8f6 2. c2c4 e7e6 3. b1c3 f8b4\n");
+}
+
+// Castling, en passant and a promotion are stored by their squares; the
+// default keeps 20 plies, so this 15-ply game is stored whole.
+TEST_F(BookTool, SpecialMovesAndDefaultLength) {
+    write("special.pgn",
+          "[Result \"1-0\"]\n"
+          "1. e4 Nf6 2. e5 d5 3. exd6 e6 4. dxc7 Qd7 5. cxb8=Q Rxb8 6. Nf3 Bd6 7. Be2 O-O 8. O-O 1-0\n");
+    tool_run::Result r = run_book({"-o", dir_, path("special.pgn")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read("white.bin"),
+              line_bytes("e2e4 g8f6 e4e5 d7d5 e5d6 e7e6 d6c7 d8d7 c7b8 a8b8 g1f3 f8d6 f1e2 e8g8 e1g1"));
+    EXPECT_EQ(read("black.bin"), "");
+}
+
+// The dump reads a file by the engine's rules: the terminator may be any byte
+// 0x40..0x7F, a byte that is no square shows as "??", a line keeps its first
+// 60 pairs, and a last line without terminator is dropped.
+TEST_F(BookTool, DumpFollowsTheEngineRules) {
+    std::string bytes = line_bytes("e2e4 e7e5");
+    bytes.back() = '\x7F';
+    bytes += std::string("\x85\x10", 2) + "\x55";  // a from byte of 0x85 is no terminator
+    for (int i = 0; i < 61; i++) bytes += std::string("\x06\x15", 2);
+    bytes += "\x40";
+    bytes += std::string("\x0c\x1c", 2);  // cut off
+    write("odd.bin", bytes);
+    tool_run::Result d = run_book({"dump", path("odd.bin")});
+    ASSERT_EQ(d.exit_code, 0) << d.err;
+    std::string long_line;
+    for (int i = 0; i < 60; i++) {
+        if (i > 0) long_line.push_back(' ');
+        if (i % 2 == 0) long_line.append(std::to_string(i / 2 + 1)).append(". ");
+        long_line.append("g1f3");
+    }
+    EXPECT_EQ(d.out, path("odd.bin") + ": 3 lines\n"
+                     "    1: 1. e2e4 e7e5\n"
+                     "    2: 1. ??a3\n"
+                     "    3: " + long_line + " (61 moves in the file; the engine keeps the first 60)\n"
+                     "last line has no terminator: the engine drops it\n");
+
+    tool_run::Result missing = run_book({"dump", path("none.bin")});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+}
+
+// Malformed games are reported by number and line and skipped; the good games
+// around them still make the books, and nothing crashes.
+TEST_F(BookTool, MalformedGamesAreSkippedWithTheirNumber) {
+    std::string pgn =
+        "[Event \"good\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"            // game 1, line 1
+        "[Event \"illegal\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n\n"         // game 2, line 6
+        "[Event \"no move\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf9 Nc6 1-0\n\n"         // game 3, line 11
+        "[Event \"huge comment\"]\n[Result \"0-1\"]\n\n1. d4 {" + std::string(1 << 20, 'x') +
+        "} d5 0-1\n\n"                                                                   // game 4, line 16
+        "[Event \"binary\"]\n[Result \"0-1\"]\n\n1. d4 " + std::string("\x00\x01\xfe", 3) +
+        " d5 0-1\n\n"                                                                    // game 5, line 21
+        "[Event \"unclosed\"]\n[Result \"0-1\"]\n\n1. d4 d5 2. c4 (2. Nf3 0-1\n\n"     // game 6, line 26
+        "[Event \"no result\"]\n[Result \"0-1\"]\n\n1. d4 d5\n\n"                      // game 7, line 31
+        "[Event \"good too\"]\n[Result \"0-1\"]\n\n1. c4 e5 0-1\n\n"                   // game 8, line 36
+        "[Event \"truncated\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf";                     // game 9, line 41
+    write("bad.pgn", pgn);
+    tool_run::Result r = run_book({"-o", dir_, path("bad.pgn")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read("white.bin"), line_bytes("e2e4 e7e5 g1f3 b8c6"));
+    EXPECT_EQ(read("black.bin"), line_bytes("c2c4 e7e5"));
+    EXPECT_NE(r.out.find("games read: 9, skipped: 7, unfinished (*): 0\n"), std::string::npos) << r.out;
+
+    const std::string file = path("bad.pgn");
+    const std::vector<std::string> messages = {
+        "game 2 (line 6) skipped: illegal move: 2. Ke3\n",
+        "game 3 (line 11) skipped: not a move: 2. Nf9\n",
+        "game 4 (line 16) skipped: comment longer than 65536 bytes\n",
+        "game 5 (line 21) skipped: unexpected byte 0x00 in the move text (binary data?)\n",
+        "game 6 (line 26) skipped: result inside a variation\n",
+        "game 7 (line 31) skipped: no result before the next game's tags\n",
+        "game 9 (line 41) skipped: the file ends before the game's result (truncated?)\n",
+    };
+    for (const std::string& m : messages)
+        EXPECT_NE(r.err.find("velmarch-book: " + file + ": " + m), std::string::npos) << m << "\n" << r.err;
+}
+
+// A file of binary data (the engine's own executable) is read to its end
+// without a crash; whatever it yields, the books stay well formed.
+TEST_F(BookTool, BinaryFileDoesNotBreakTheTool) {
+    tool_run::Result r = run_book({"-o", dir_, VELMARCH_BINARY});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("games read: "), std::string::npos);
+    for (const char* name : {"white.bin", "black.bin"}) {
+        tool_run::Result d = run_book({"dump", path(name)});
+        EXPECT_EQ(d.exit_code, 0);
+        EXPECT_EQ(d.out.find("last line has no terminator"), std::string::npos) << d.out;
+    }
+}
+
+// A failure writes no book: an unreadable input or an output directory that
+// does not exist leaves the books in place untouched.
+TEST_F(BookTool, FailureLeavesExistingBooksAlone) {
+    write("games.pgn", FIXTURE);
+    write("white.bin", "old white");
+    write("black.bin", "old black");
+
+    tool_run::Result r = run_book({"-o", dir_, path("games.pgn"), path("missing.pgn")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot open " + path("missing.pgn")), std::string::npos) << r.err;
+    EXPECT_EQ(read("white.bin"), "old white");
+    EXPECT_EQ(read("black.bin"), "old black");
+
+    r = run_book({"-o", path("no/such/dir"), path("games.pgn")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot create a temporary file"), std::string::npos) << r.err;
+
+    // Success replaces the old files completely.
+    r = run_book({"-p", "2", "-o", dir_, path("games.pgn")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read("white.bin"), line_bytes("e2e4 e7e5") + line_bytes("d2d4 g8f6"));
+    EXPECT_EQ(files(), (std::vector<std::string>{"black.bin", "games.pgn", "white.bin"}));
+    struct stat st {};
+    ASSERT_EQ(stat(path("white.bin").c_str(), &st), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a book gets the mode of any new file, not the temporary file's";
+}
+
+TEST_F(BookTool, BadArgumentsExitWithTwo) {
+    write("games.pgn", FIXTURE);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-p", "0", "games.pgn"},
+        {"-p", "61", "games.pgn"},
+        {"-p", "ten", "games.pgn"},
+        {"-p"},
+        {"-q", "games.pgn"},
+        {"dump"},
+        {"dump", "a.bin", "b.bin"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        tool_run::Result r = run_book(args, dir_);
+        EXPECT_EQ(r.exit_code, 2) << testing::PrintToString(args);
+        EXPECT_NE(r.err.find("usage: velmarch-book"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"games.pgn"}) << "no book for bad arguments";
+
+    tool_run::Result help = run_book({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* needle : {"-p PLIES", "-o DIR", "dump", "did not lose", "at most 3000", "Exit codes"})
+        EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// Book builder: PGN games replayed through the engine, line choice, book files.
+#include "tools/book_builder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/move.h"
+#include "board/notation.h"
+#include "book/book.h"
+#include "driver/options.h"
+#include "movegen/geometry.h"
+#include "search/hash.h"
+
+namespace {
+
+// The move generator consults the hash table for its ordering; move input
+// needs no more than a tiny one.
+constexpr long long BUILDER_HASH_BYTES = 1 << 16;
+
+const char* const START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+// Runs fn with standard error sent to /dev/null: the engine's start-up lines
+// and its "Illegal move" message are not part of this tool's report.
+template <typename Fn>
+auto with_quiet_stderr(Fn fn) {
+    std::fflush(stderr);
+    int saved = dup(2);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null_fd >= 0) dup2(null_fd, 2);
+    auto result = fn();
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (null_fd >= 0) close(null_fd);
+    return result;
+}
+
+bool is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank_digit(char c) { return c >= '1' && c <= '8'; }
+int square_of(char file, char rank) { return (rank - '1') * 8 + (file - 'a'); }
+
+int piece_kind_of_letter(char c) {
+    switch (c) {
+    case 'K': return KING;
+    case 'Q': return QUEEN;
+    case 'R': return ROOK;
+    case 'B': return BISHOP;
+    case 'N': return KNIGHT;
+    default: return 0;
+    }
+}
+
+// A move text of the game, checked for the shape of standard algebraic
+// notation and turned into a text for parse_move.
+struct SanMove {
+    std::string input;  // what parse_move gets
+    int kind = 0;       // piece type that must move
+    int to = -1;        // destination square (castling: filled in by colour)
+    int castle = 0;     // 1 short, 2 long, 0 none
+    bool capture = false;  // the text marks a capture
+};
+
+bool read_san(std::string t, SanMove& out, std::string& error) {
+    while (!t.empty() && (t.back() == '+' || t.back() == '#')) t.pop_back();
+    if (t == "O-O" || t == "0-0") {
+        out = {"O-O", KING, -1, 1, false};
+        return true;
+    }
+    if (t == "O-O-O" || t == "0-0-0") {
+        out = {"O-O-O", KING, -1, 2, false};
+        return true;
+    }
+    if (t.size() >= 3 && piece_kind_of_letter(t[0]) != 0) {
+        // Piece move: letter, origin hint (file, rank, or both), optional x,
+        // destination.
+        size_t n = t.size();
+        if (!is_file_letter(t[n - 2]) || !is_rank_digit(t[n - 1])) {
+            error = "not a move";
+            return false;
+        }
+        std::string hint = t.substr(1, n - 3);
+        out.capture = !hint.empty() && hint.back() == 'x';
+        if (out.capture) hint.pop_back();
+        bool hint_ok = hint.empty() || (hint.size() == 1 && (is_file_letter(hint[0]) || is_rank_digit(hint[0]))) ||
+                       (hint.size() == 2 && is_file_letter(hint[0]) && is_rank_digit(hint[1]));
+        if (!hint_ok) {
+            error = "not a move";
+            return false;
+        }
+        out.kind = piece_kind_of_letter(t[0]);
+        out.to = square_of(t[n - 2], t[n - 1]);
+        out.castle = 0;
+        // With both origin file and rank given, the coordinate form names the
+        // move exactly (the algebraic reader takes one origin hint only).
+        out.input = hint.size() == 2 ? hint + t.substr(n - 2) : t;
+        return true;
+    }
+    if (!t.empty() && is_file_letter(t[0])) {
+        // Pawn move: e4, exd5, e8=Q, exd8=Q (also e8Q and a lower-case piece).
+        char promotion = 0;
+        size_t n = t.size();
+        if (n >= 3 && std::strchr("QRBNqrbn", t[n - 1]) != nullptr && (t[n - 2] == '=' || is_rank_digit(t[n - 2]))) {
+            promotion = static_cast<char>(std::toupper(static_cast<unsigned char>(t[n - 1])));
+            t.pop_back();
+            if (t.back() == '=') t.pop_back();
+            n = t.size();
+        }
+        bool push = n == 2 && is_rank_digit(t[1]);
+        bool capture = n == 4 && t[1] == 'x' && is_file_letter(t[2]) && is_rank_digit(t[3]);
+        if (!push && !capture) {
+            error = "not a move";
+            return false;
+        }
+        char rank = t[n - 1];
+        bool last_rank = rank == '1' || rank == '8';
+        if (last_rank && promotion == 0) {
+            error = "promotion without a piece";
+            return false;
+        }
+        if (!last_rank && promotion != 0) {
+            error = "promotion before the last rank";
+            return false;
+        }
+        out.kind = PAWN;
+        out.capture = capture;
+        out.to = square_of(t[n - 2], rank);
+        out.castle = 0;
+        out.input = promotion ? t + "=" + promotion : t;
+        return true;
+    }
+    error = "not a move";
+    return false;
+}
+
+// "12." for White's half-move, "12..." for Black's.
+std::string move_label(int ply) {
+    return std::to_string(ply / 2 + 1) + (ply % 2 == 0 ? "." : "...");
+}
+
+bool is_start_fen(const std::string& fen) {
+    // Placement and side to move decide; the other fields of a start position
+    // can only be the usual ones.
+    std::string expected = std::string(START_PLACEMENT) + " w";
+    return fen.compare(0, expected.size(), expected) == 0 &&
+           (fen.size() == expected.size() || fen[expected.size()] == ' ');
+}
+
+bool lower_equals(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool book_engine_init() {
+    hash_bytes = BUILDER_HASH_BYTES;
+    init_promotion_table();
+    if (!with_quiet_stderr([] { return init_hash(); })) return false;
+    init_knight_targets();
+    init_king_targets();
+    init_rays();
+    return true;
+}
+
+bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::string& error) {
+    line.clear();
+    if (const std::string* variant = game.tag("Variant")) {
+        if (!variant->empty() && !lower_equals(*variant, "standard") && !lower_equals(*variant, "chess")) {
+            error = "variant \"" + *variant + "\"";
+            return false;
+        }
+    }
+    if (const std::string* fen = game.tag("FEN")) {
+        if (!is_start_fen(*fen)) {
+            error = "starts from a set-up position (FEN tag)";
+            return false;
+        }
+    }
+    if (game.moves.empty()) {
+        error = "no moves";
+        return false;
+    }
+
+    std::memcpy(board, initial_board, sizeof board);
+    side_to_move = WHITE;
+    setup_position();
+
+    for (size_t i = 0; i < game.moves.size() && game_move_allowed(); i++) {
+        const std::string& text = game.moves[i];
+        const int ply = static_cast<int>(i);
+        SanMove san;
+        std::string why;
+        if (!read_san(text, san, why)) {
+            error = why + ": " + move_label(ply) + " " + text;
+            return false;
+        }
+        if (san.castle) san.to = side_to_move == WHITE ? (san.castle == 1 ? G1 : C1) : (san.castle == 1 ? G8 : C8);
+
+        Move m{};
+        int found = with_quiet_stderr([&] { return parse_move(san.input.c_str(), &m); });
+        int moved_kind = m.piece < 0 ? -m.piece : m.piece;
+        bool captures = (m.flags & MOVE_CAPTURE) != 0;
+        if (!found || m.to != san.to || moved_kind != san.kind || (san.capture && !captures)) {
+            error = "illegal move: " + move_label(ply) + " " + text;
+            return false;
+        }
+        make_move(m);
+        side_to_move ^= 1;
+        if (ply < max_plies) {
+            line.push_back(static_cast<char>(m.from));
+            line.push_back(static_cast<char>(m.to));
+        }
+    }
+    return true;
+}
+
+void BookCollector::add(const std::string& line) {
+    Seen& seen = lines_[line];
+    if (seen.count == 0) seen.first = static_cast<int>(lines_.size());
+    seen.count++;
+    games_++;
+}
+
+BookCollector::Selection BookCollector::select(int max_lines) const {
+    Selection result;
+    result.distinct = static_cast<int>(lines_.size());
+
+    // In sorted order every line that a line L begins follows L directly, so
+    // L is the start of a longer line exactly when it begins its successor.
+    struct Kept {
+        const std::string* line;
+        Seen seen;
+    };
+    std::vector<Kept> kept;
+    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+        auto next = std::next(it);
+        if (next != lines_.end() && next->first.compare(0, it->first.size(), it->first) == 0) {
+            result.prefixes_dropped++;
+            continue;
+        }
+        kept.push_back({&it->first, it->second});
+    }
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        if (a.seen.count != b.seen.count) return a.seen.count > b.seen.count;
+        return a.seen.first < b.seen.first;
+    });
+    if (static_cast<int>(kept.size()) > max_lines) {
+        result.over_limit = static_cast<int>(kept.size()) - max_lines;
+        kept.resize(max_lines);
+    }
+    for (const Kept& k : kept) result.lines.push_back(*k.line);
+    return result;
+}
+
+bool write_book_file(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+    std::string directory = ".";
+    std::string base = path;
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        directory = slash == 0 ? "/" : path.substr(0, slash);
+        base = path.substr(slash + 1);
+    }
+    std::string temp = directory + "/." + base + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = "cannot create a temporary file in " + directory + ": " + std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; a book is an ordinary file.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+
+    std::string bytes;
+    for (const std::string& l : lines) {
+        bytes += l;
+        bytes.push_back(static_cast<char>(BOOK_TERMINATOR));
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        unlink(name.data());
+        return false;
+    }
+    return true;
+}
+
+bool read_book_file(const std::string& path, BookFileContents& contents, std::string& error) {
+    contents = BookFileContents();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // The engine's rules: a byte whose signed value is 64 or more in the from
+    // position ends the line; a line also ends after its 900th pair; a last
+    // line cut off by the end of the file does not count.
+    while (static_cast<int>(contents.lines.size()) < BOOK_MAX_LINES) {
+        std::string line;
+        int pairs = 0;
+        bool complete = false;
+        bool at_end = false;
+        while (pairs < BOOK_MAX_LINE_MOVES) {
+            int from = std::getc(f);
+            if (from == EOF) {
+                at_end = true;
+                break;
+            }
+            if (static_cast<int8_t>(from) >= 64) {
+                complete = true;
+                break;
+            }
+            int to = std::getc(f);
+            if (to == EOF) {
+                at_end = true;
+                break;
+            }
+            if (pairs < BOOK_MAX_PLIES) {
+                line.push_back(static_cast<char>(from));
+                line.push_back(static_cast<char>(to));
+            }
+            pairs++;
+        }
+        if (pairs == BOOK_MAX_LINE_MOVES) complete = true;
+        if (!complete) {
+            contents.cut_last_line = at_end && pairs > 0;
+            break;
+        }
+        contents.lines.push_back(line);
+        contents.pairs_read.push_back(pairs);
+    }
+    if (static_cast<int>(contents.lines.size()) == BOOK_MAX_LINES && std::getc(f) != EOF) contents.beyond_limit = true;
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string format_book_line(const std::string& pairs) {
+    std::string text;
+    auto square = [](unsigned char b) {
+        if (b > 63) return std::string("??");
+        return std::string{static_cast<char>('a' + b % 8), static_cast<char>('1' + b / 8)};
+    };
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        int ply = static_cast<int>(i / 2);
+        if (!text.empty()) text += ' ';
+        if (ply % 2 == 0) text += std::to_string(ply / 2 + 1) + ". ";
+        text += square(static_cast<unsigned char>(pairs[i])) + square(static_cast<unsigned char>(pairs[i + 1]));
+    }
+    return text;
+}

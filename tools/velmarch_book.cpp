@@ -1,0 +1,186 @@
+// velmarch-book: builds the opening books white.bin and black.bin from PGN
+// games, and lists book files.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "tools/book_builder.h"
+#include "tools/pgn.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: velmarch-book [-p PLIES] [-o DIR] FILE.pgn...\n"
+    "       velmarch-book dump BOOKFILE\n"
+    "       velmarch-book --help\n";
+
+const char* const HELP =
+    "\n"
+    "Builds the opening books white.bin and black.bin of the velmarch engine from\n"
+    "games in PGN files, or lists a book file.\n"
+    "\n"
+    "  -p PLIES  half-moves kept per book line, 1..60 (default 20)\n"
+    "  -o DIR    directory in which white.bin and black.bin are written\n"
+    "            (default: the working directory, where the engine looks for them)\n"
+    "  dump      prints the lines of a book file as the engine reads them\n"
+    "\n"
+    "Each game is replayed from the start position through the engine's own move\n"
+    "input, so every stored move is legal by the engine's rules. A game with a\n"
+    "move that is not legal or not readable, a game from a set-up position (FEN\n"
+    "tag) or of another variant, a game without moves and a malformed record (a\n"
+    "truncated game, a comment over 64 KiB, binary bytes) are skipped with a\n"
+    "message that names the file, the game's number and its first line.\n"
+    "\n"
+    "A line is the first PLIES half-moves of a game (the whole game when it is\n"
+    "shorter). white.bin takes the games that White did not lose (1-0, 1/2-1/2),\n"
+    "black.bin those that Black did not lose (0-1, 1/2-1/2); unfinished games (*)\n"
+    "go into neither. Equal lines are stored once; a line that is only the start\n"
+    "of a longer line is dropped, since the engine would leave the book at its\n"
+    "end; the lines are written most frequent first (ties in the order first\n"
+    "seen), at most 3000 per file. A promotion is stored by its squares only; the\n"
+    "engine plays the first promotion its move generator gives for them.\n"
+    "\n"
+    "Each book is written to a temporary file in DIR and renamed over the old\n"
+    "book only when complete.\n"
+    "\n"
+    "Exit codes: 0 books written (or file listed), 1 a file could not be read or\n"
+    "written (no book is left half written), 2 bad arguments.\n";
+
+int usage_error(const char* message) {
+    if (message != nullptr) std::fprintf(stderr, "velmarch-book: %s\n", message);
+    std::fputs(USAGE, stderr);
+    return 2;
+}
+
+int dump(const char* path) {
+    BookFileContents contents;
+    std::string error;
+    if (!read_book_file(path, contents, error)) {
+        std::fprintf(stderr, "velmarch-book: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu line%s\n", path, contents.lines.size(), contents.lines.size() == 1 ? "" : "s");
+    for (size_t i = 0; i < contents.lines.size(); i++) {
+        std::printf("%5zu: %s", i + 1, format_book_line(contents.lines[i]).c_str());
+        int pairs = contents.pairs_read[i];
+        if (pairs > BOOK_MAX_PLIES)
+            std::printf(" (%d moves in the file; the engine keeps the first %d)", pairs, BOOK_MAX_PLIES);
+        std::printf("\n");
+    }
+    if (contents.cut_last_line) std::printf("last line has no terminator: the engine drops it\n");
+    if (contents.beyond_limit) std::printf("more data after line %d: the engine does not read it\n", BOOK_MAX_LINES);
+    return 0;
+}
+
+const char* plural(int n, const char* one, const char* many) { return n == 1 ? one : many; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "dump") == 0) {
+        if (argc != 3) return usage_error("dump takes one book file");
+        return dump(argv[2]);
+    }
+
+    int plies = BOOK_DEFAULT_PLIES;
+    std::string directory = ".";
+    std::vector<const char*> inputs;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-p") == 0 || std::strcmp(a, "-o") == 0) {
+            if (i + 1 >= argc) return usage_error("an option lacks its value");
+            const char* value = argv[++i];
+            if (a[1] == 'p') {
+                char* end = nullptr;
+                long n = std::strtol(value, &end, 10);
+                if (*value == '\0' || *end != '\0' || n < 1 || n > BOOK_MAX_PLIES)
+                    return usage_error("-p takes a number of half-moves from 1 to 60");
+                plies = static_cast<int>(n);
+            } else {
+                if (*value == '\0') return usage_error("-o takes a directory");
+                directory = value;
+            }
+        } else if (a[0] == '-' && a[1] != '\0') {
+            std::string message = std::string("unknown option ") + a;
+            return usage_error(message.c_str());
+        } else {
+            inputs.push_back(a);
+        }
+    }
+    if (inputs.empty()) return usage_error("no PGN file given");
+
+    if (!book_engine_init()) {
+        std::fprintf(stderr, "velmarch-book: not enough memory for the engine's tables\n");
+        return 1;
+    }
+
+    BookCollector white_book, black_book;
+    int games = 0, skipped = 0, unfinished = 0;
+    for (const char* input : inputs) {
+        std::FILE* f = std::fopen(input, "rb");
+        if (f == nullptr) {
+            std::fprintf(stderr, "velmarch-book: cannot open %s: %s; no book written\n", input, std::strerror(errno));
+            return 1;
+        }
+        PgnReader reader(f);
+        PgnGame game;
+        std::string error;
+        for (;;) {
+            PgnStatus status = reader.next(game, error);
+            if (status == PgnStatus::END) break;
+            if (status == PgnStatus::READ_ERROR) {
+                std::fprintf(stderr, "velmarch-book: cannot read %s; no book written\n", input);
+                std::fclose(f);
+                return 1;
+            }
+            games++;
+            std::string line;
+            if (status == PgnStatus::GAME && !replay_game(game, plies, line, error)) status = PgnStatus::SKIPPED;
+            if (status == PgnStatus::SKIPPED) {
+                skipped++;
+                std::fprintf(stderr, "velmarch-book: %s: game %d (line %d) skipped: %s\n", input, game.number,
+                             game.line, error.c_str());
+                continue;
+            }
+            if (game.result == "1-0" || game.result == "1/2-1/2") white_book.add(line);
+            if (game.result == "0-1" || game.result == "1/2-1/2") black_book.add(line);
+            if (game.result == "*") unfinished++;
+        }
+        std::fclose(f);
+    }
+
+    std::printf("games read: %d, skipped: %d, unfinished (*): %d\n", games, skipped, unfinished);
+    struct Output {
+        const char* name;
+        const BookCollector& book;
+        const char* side;
+    };
+    const Output outputs[] = {{"white.bin", white_book, "White"}, {"black.bin", black_book, "Black"}};
+    for (const Output& out : outputs) {
+        BookCollector::Selection selection = out.book.select(BOOK_MAX_LINES);
+        std::string path = directory + "/" + out.name;
+        std::string error;
+        if (!write_book_file(path, selection.lines, error)) {
+            std::fprintf(stderr, "velmarch-book: %s\n", error.c_str());
+            return 1;
+        }
+        int written = static_cast<int>(selection.lines.size());
+        std::printf("%s: %d %s written from %d %s that %s did not lose", path.c_str(), written,
+                    plural(written, "line", "lines"), out.book.games(), plural(out.book.games(), "game", "games"),
+                    out.side);
+        if (selection.prefixes_dropped > 0 || selection.over_limit > 0)
+            std::printf(" (%d distinct; %d dropped as the start of a longer line, %d over the limit of %d)",
+                        selection.distinct, selection.prefixes_dropped, selection.over_limit, BOOK_MAX_LINES);
+        std::printf("\n");
+    }
+    return 0;
+}

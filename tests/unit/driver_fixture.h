@@ -1,0 +1,70 @@
+// Shared set-up for the driver and book tests: engine tables, the default
+// settings and a new game; input fed from a pipe whose write end is closed,
+// so that the text ends in an end of input. Settings and the input are put
+// back afterwards for the other tests of the binary.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "board/board.h"
+#include "driver/command.h"
+#include "driver/engine.h"
+#include "driver/input.h"
+#include "driver/options.h"
+#include "tools/dev.h"
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {show_board,       book_enabled, post_thinking, kibitz_enabled,   whisper_enabled,
+                  move_time_budget, hash_bytes,   max_depth,     eval_noise,       aspiration_window};
+        dev_init(1 << 20);
+        char name[] = "velmarch";
+        char* argv[] = {name, nullptr};
+        parse_options(1, argv);
+        new_game();
+    }
+
+    void TearDown() override {
+        reset_input(STDIN_FILENO);
+        if (read_fd_ >= 0) close(read_fd_);
+        read_fd_ = -1;
+        show_board = saved_.show_board;
+        book_enabled = saved_.book_enabled;
+        post_thinking = saved_.post_thinking;
+        kibitz_enabled = saved_.kibitz_enabled;
+        whisper_enabled = saved_.whisper_enabled;
+        move_time_budget = saved_.move_time_budget;
+        hash_bytes = saved_.hash_bytes;
+        max_depth = saved_.max_depth;
+        eval_noise = saved_.eval_noise;
+        aspiration_window = saved_.aspiration_window;
+        stop_search = 0;
+    }
+
+    // The reader's input becomes text, followed by the end of input.
+    void feed(const std::string& text) {
+        if (read_fd_ >= 0) close(read_fd_);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_LT(text.size(), 60000u) << "more than a pipe holds";
+        ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fds[1]);
+        read_fd_ = fds[0];
+        reset_input(read_fd_);
+    }
+
+private:
+    struct Saved {
+        int show_board, book_enabled, post_thinking, kibitz_enabled, whisper_enabled, move_time_budget;
+        int64_t hash_bytes;
+        int max_depth, eval_noise, aspiration_window;
+    };
+    Saved saved_{};
+    int read_fd_ = -1;
+};

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,31 @@ std::vector<std::string> split_lines(const std::string& text) {
     return out;
 }
 
+bool is_piece_letter(char c) { return c != '\0' && std::strchr("NBRQK", c) != nullptr; }
+
+// A move in short algebraic form as the engine writes it (Nf3, exd5, e8=Q,
+// Kg1), or "*" for an empty entry.
+bool is_san(const std::string& t) {
+    if (t == "*") return true;
+    auto file = [&t](size_t k) { return k < t.size() && t[k] >= 'a' && t[k] <= 'h'; };
+    auto rank = [&t](size_t k) { return k < t.size() && t[k] >= '1' && t[k] <= '8'; };
+    size_t i = 0;
+    if (!t.empty() && is_piece_letter(t[0])) {
+        i = t.size() > 1 && t[1] == 'x' ? 2 : 1;
+        return file(i) && rank(i + 1) && i + 2 == t.size();
+    }
+    if (!file(i)) return false;
+    i++;
+    if (i < t.size() && t[i] == 'x') {
+        if (!file(i + 1)) return false;
+        i += 2;
+    }
+    if (!rank(i)) return false;
+    i++;
+    if (i < t.size() && t[i] == '=') return i + 2 == t.size() && is_piece_letter(t[i + 1]);
+    return i == t.size();
+}
+
 // A thinking line: "%2d%c%6d %5ld %2d        " and then count moves, each
 // after a blank. The line is read back and formatted again, so that every
 // column must be exactly where the format puts it.
@@ -44,12 +69,17 @@ std::vector<std::string> split_lines(const std::string& text) {
         return ::testing::AssertionFailure() << "columns differ: \"" << line << "\" vs \"" << head << "\"";
     if (std::string(".&+-!#").find(marker) == std::string::npos)
         return ::testing::AssertionFailure() << "marker '" << marker << "' in \"" << line << "\"";
-    const std::regex moves(R"(( ([NBRQK]?[a-h]x?[a-h]?[1-8](=[NBRQK])?|[NBRQK]x?[a-h][1-8]|\*))+)");
     const std::string tail = line.substr(std::string(head).size());
-    if (!std::regex_match(tail, moves))
-        return ::testing::AssertionFailure() << "moves \"" << tail << "\" in \"" << line << "\"";
-    if (static_cast<int>(std::count(tail.begin(), tail.end(), ' ')) != count)
-        return ::testing::AssertionFailure() << count << " moves announced in \"" << line << "\"";
+    int moves = 0;
+    for (size_t at = 0; at < tail.size(); moves++) {
+        if (tail[at] != ' ') return ::testing::AssertionFailure() << "no blank before a move in \"" << line << "\"";
+        const size_t end = std::min(tail.find(' ', at + 1), tail.size());
+        if (!is_san(tail.substr(at + 1, end - at - 1)))
+            return ::testing::AssertionFailure() << "move \"" << tail.substr(at + 1, end - at - 1) << "\" in \""
+                                                 << line << "\"";
+        at = end;
+    }
+    if (moves != count) return ::testing::AssertionFailure() << count << " moves announced in \"" << line << "\"";
     *depth = d;
     return ::testing::AssertionSuccess();
 }
@@ -83,10 +113,22 @@ TEST(EngineMove, GoPlaysALegalMoveWithThinkingLines) {
     }
     EXPECT_EQ(depth, 4) << "the final report carries the last depth";
 
+    // "whisper %c%d.%02d (ply %d) %ld nodes, %ld nps", then "whisper" and the moves.
     std::string whisper;
     ASSERT_TRUE(e.next_line(Stream::Out, &whisper));
-    EXPECT_TRUE(std::regex_match(whisper, std::regex(R"(whisper [+-]\d+\.\d\d \(ply 4\) \d+ nodes, \d+ nps)")))
+    char sign = 0;
+    int pawns = 0, hundredths = 0, ply = 0;
+    long nodes = 0, speed = 0;
+    ASSERT_EQ(std::sscanf(whisper.c_str(), "whisper %c%d.%d (ply %d) %ld nodes, %ld nps", &sign, &pawns, &hundredths,
+                          &ply, &nodes, &speed),
+              6)
         << whisper;
+    char again[128];
+    std::snprintf(again, sizeof again, "whisper %c%d.%02d (ply %d) %ld nodes, %ld nps", sign, pawns, hundredths, ply,
+                  nodes, speed);
+    EXPECT_EQ(whisper, again);
+    EXPECT_TRUE(sign == '+' || sign == '-') << whisper;
+    EXPECT_EQ(ply, 4);
     ASSERT_TRUE(e.next_line(Stream::Out, &whisper));
     EXPECT_EQ(whisper.rfind("whisper ", 0), 0u) << whisper;
 }
@@ -267,7 +309,9 @@ TEST(EngineMove, HintAfterASearch) {
     ASSERT_TRUE(e.send("hint"));
     std::string line;
     ASSERT_TRUE(e.next_line(Stream::Out, &line));
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(Hint: [NBRQK]?[a-h]?x?[a-h][1-8](=[NBRQ])?)"))) << line;
+    ASSERT_EQ(line.rfind("Hint: ", 0), 0u) << line;
+    EXPECT_TRUE(is_san(line.substr(6))) << line;
+    EXPECT_NE(line, "Hint: *") << "the search expected a reply";
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ char opponent_name[OPPONENT_NAME_SIZE];
 namespace {
 
 constexpr int READ_NEXT_LINE = -1;  // the line did not end the sequence
-constexpr int DEPTH_LIMIT = 64;
 constexpr int INCREMENT_WEIGHT = 90;  // centiseconds of budget per second of increment
 constexpr int TIME_RESERVE = 50;      // centiseconds the budget always leaves on the clock
 constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - game_ply
@@ -164,7 +163,7 @@ int interpret_line(const char* line) {
     }
     if (matches(line, "sd", 2)) {
         scan_int(argument_at(line, 3), &max_depth);
-        max_depth = std::min(max_depth, DEPTH_LIMIT);
+        max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
     }
     if (matches(line, "new", 3)) new_game();
     if (matches(line, "bk", 2)) print_book_moves();

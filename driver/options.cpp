@@ -20,7 +20,6 @@ int aspiration_window;
 
 constexpr int DEFAULT_TIME_BUDGET = 200;
 constexpr int64_t DEFAULT_HASH_BYTES = 4194304;
-constexpr int DEPTH_LIMIT = 64;
 constexpr int DEFAULT_ASPIRATION_WINDOW = 60;
 constexpr int MEBIBYTE_SHIFT = 20;
 
@@ -55,7 +54,7 @@ int parse_options(int argc, char** argv) {
     whisper_enabled = 1;
     move_time_budget = DEFAULT_TIME_BUDGET;
     hash_bytes = DEFAULT_HASH_BYTES;
-    max_depth = DEPTH_LIMIT;
+    max_depth = MAX_DEPTH_SETTING;
     eval_noise = 0;
     aspiration_window = DEFAULT_ASPIRATION_WINDOW;
 
@@ -85,7 +84,7 @@ int parse_options(int argc, char** argv) {
         }
         if (starts_with(argv[i], "-s")) {
             if (++i < argc) scan_int(argv[i], &max_depth);
-            max_depth = std::min(max_depth, DEPTH_LIMIT);
+            max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
             if (i >= argc) break;
         }
         if (starts_with(argv[i], "-r")) {

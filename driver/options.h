@@ -15,6 +15,7 @@ extern int eval_noise;        // -r: random weight bumps per search, at least 0
 extern int aspiration_window; // -ab: half-width of the aspiration window, at least 0
 
 constexpr int NO_TIME_LIMIT = 1073741824;
+constexpr int MAX_DEPTH_SETTING = 64;  // "-s" and "sd" lower a larger depth to this
 
 // Bounds of the hash memory request: a request outside them (a negative
 // "-h", a "-H" of a gigabyte or more) is clamped instead of overflowing.

@@ -209,7 +209,11 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         if (san.castle) san.to = side_to_move == WHITE ? (san.castle == 1 ? G1 : C1) : (san.castle == 1 ? G8 : C8);
 
         Move m{};
-        int found = with_quiet_stderr([&] { return parse_move(san.input.c_str(), &m); });
+        // Only the coordinate form makes parse_move write its error line.
+        const std::string& in = san.input;
+        bool coordinate = in.size() >= 3 && is_file_letter(in[0]) && is_rank_digit(in[1]) && is_file_letter(in[2]);
+        int found = coordinate ? with_quiet_stderr([&] { return parse_move(in.c_str(), &m); })
+                               : parse_move(in.c_str(), &m);
         int moved_kind = m.piece < 0 ? -m.piece : m.piece;
         bool captures = (m.flags & MOVE_CAPTURE) != 0;
         if (!found || m.to != san.to || moved_kind != san.kind || (san.capture && !captures)) {

@@ -241,7 +241,12 @@ bool EngineProcess::pump(int wait_ms) {
         pos = at + text.size();
         return true;
     };
-    return wait_for(found, "\"" + shown(text) + "\" on " + stream_name(s), timeout_ms);
+    // Built by appending: g++ 12 warns falsely (-Wrestrict) on a literal + temporary string.
+    std::string what = "\"";
+    what += shown(text);
+    what += "\" on ";
+    what += stream_name(s);
+    return wait_for(found, what, timeout_ms);
 }
 
 ::testing::AssertionResult EngineProcess::expect_line(Stream s, const std::string& line, std::string* skipped,

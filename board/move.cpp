@@ -26,12 +26,14 @@ void make_move(Move m) {
     board[m.from] = EMPTY;
     board[m.to] = m.piece;
 
-    // Rights lost by the moving piece.
+    // Rights lost by the moving piece. king_square follows the king it
+    // names; a second king of an edited board moves without changing it, so
+    // that unmake_move restores the square exactly.
     if (m.piece == KING) {
-        king_square[WHITE] = m.to;
+        if (king_square[WHITE] == m.from) king_square[WHITE] = m.to;
         w |= NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG;
     } else if (m.piece == -KING) {
-        king_square[BLACK] = m.to;
+        if (king_square[BLACK] == m.from) king_square[BLACK] = m.to;
         w |= NO_CASTLE_BLACK_SHORT | NO_CASTLE_BLACK_LONG;
     } else if (m.piece == ROOK) {
         if (m.from == A1) w |= NO_CASTLE_WHITE_LONG;
@@ -101,8 +103,8 @@ void unmake_move() {
     board[m.from] = m.piece;
     board[m.to] = m.captured;
 
-    if (m.piece == KING) king_square[WHITE] = m.from;
-    if (m.piece == -KING) king_square[BLACK] = m.from;
+    if (m.piece == KING && king_square[WHITE] == m.to) king_square[WHITE] = m.from;
+    if (m.piece == -KING && king_square[BLACK] == m.to) king_square[BLACK] = m.from;
 
     if (m.flags & MOVE_EN_PASSANT) {
         board[m.ep_square] = m.captured;

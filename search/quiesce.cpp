@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "driver/input.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
@@ -18,6 +19,15 @@ int quiescence(int alpha, int beta) {
 
     node_count++;
     pv_length[p] = p;
+
+    // Capture trees can be vast (an edited board full of queens): poll input
+    // and clock here as the main search does, and unwind once stop_search is
+    // set; the caller drops the score of an interrupted subtree.
+    if (node_count > next_poll_nodes) {
+        next_poll_nodes += POLL_INTERVAL;
+        if (check_input_and_time()) stop_search = 1;
+    }
+    if (stop_search) return alpha;
 
     // The per-ply tables end at MAX_PLY, and update_pv reads the row below
     // this one: the last ply takes the static score, inside the window.
@@ -50,6 +60,7 @@ int quiescence(int alpha, int beta) {
             side_to_move ^= 1;
         }
         unmake_move();
+        if (stop_search) return alpha;
 
         if (score > alpha) {
             if (score >= beta) return beta;

@@ -1,0 +1,80 @@
+// Checks shared by the fuzz targets: a violated property ends the run at once
+// (__builtin_trap), so libFuzzer saves the input that caused it.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/move.h"
+#include "movegen/movegen.h"
+
+namespace fuzz {
+
+#define FUZZ_CHECK(condition)                                                       \
+    do {                                                                            \
+        if (!(condition)) {                                                         \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            __builtin_trap();                                                       \
+        }                                                                           \
+    } while (0)
+
+// Every square holds a piece code, and the game's counters are in range.
+inline void check_position_sane() {
+    for (int s = A1; s <= H8; s++) FUZZ_CHECK(board[s] >= -KING && board[s] <= KING);
+    FUZZ_CHECK(game_ply >= 0 && game_ply <= GAME_PLY_LIMIT);
+    FUZZ_CHECK(side_to_move == WHITE || side_to_move == BLACK);
+    FUZZ_CHECK(engine_side >= -1 && engine_side <= 1);
+    FUZZ_CHECK(king_square[WHITE] >= A1 && king_square[WHITE] <= H8);
+    FUZZ_CHECK(king_square[BLACK] >= A1 && king_square[BLACK] <= H8);
+}
+
+// The two moves are the same record, byte for byte.
+inline bool identical(Move a, Move b) { return move_bits(a) == move_bits(b); }
+
+// m is one of the legal moves the generator gives for side in the current
+// position (the whole record agrees, not only from, to and flags).
+inline bool is_generated_legal_move(Move m, int side) {
+    static Move legal[MAX_MOVES];
+    static int scores[MAX_MOVES];
+    const int count = generate_legal_moves(legal, scores, side);
+    for (int i = 0; i < count; i++)
+        if (identical(legal[i], m)) return true;
+    return false;
+}
+
+// Takes the whole game back to its first position and plays it forward again:
+// every recorded move must be a legal move of the position it was played in,
+// and the replay must end on the same board, king squares and castle words.
+// This is what "the game is not corrupt" means for the history arrays.
+inline void check_game_replays() {
+    check_position_sane();
+    const int n = game_ply;
+    static int final_board[64];
+    static int final_castle[HISTORY_SIZE];
+    static Move moves[HISTORY_SIZE];
+    std::memcpy(final_board, board, sizeof board);
+    std::memcpy(final_castle, castle_word, sizeof(int) * (n + 1));
+    std::memcpy(moves, move_history, sizeof(Move) * n);
+    const int final_kings[2] = {king_square[0], king_square[1]};
+    const int final_side = side_to_move;
+
+    for (int i = 0; i < n; i++) unmake_move();
+    FUZZ_CHECK(game_ply == 0);
+    FUZZ_CHECK(castle_word[0] == final_castle[0]);
+
+    int side = final_side ^ (n & 1);
+    for (int i = 0; i < n; i++) {
+        side_to_move = side;
+        FUZZ_CHECK(is_generated_legal_move(moves[i], side));
+        make_move(moves[i]);
+        FUZZ_CHECK(castle_word[i + 1] == final_castle[i + 1]);
+        side ^= 1;
+    }
+    side_to_move = final_side;
+    FUZZ_CHECK(game_ply == n);
+    FUZZ_CHECK(std::memcmp(board, final_board, sizeof board) == 0);
+    FUZZ_CHECK(king_square[0] == final_kings[0] && king_square[1] == final_kings[1]);
+}
+
+}  // namespace fuzz

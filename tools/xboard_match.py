@@ -20,11 +20,28 @@ games that ended by a fault, each blamed on the engine that caused it:
   time forfeit     the engine's flag fell while it was thinking (it had printed something)
   unanswered       the engine's flag fell (or the game hung) and it had printed nothing at all
                    since it was given the position
-  crash/disconnect the engine exited or its pipe broke during the game
+  crash/disconnect the engine exited or its pipe broke during the game, or died by a crash
+                   signal; our engine is started through tools/match/exit_recorder.py, which
+                   notes when and how it ended (xboard itself only sees the flag fall)
   hang             the game ran past the time-out without a result
 It also audits every line our engine printed, as seen in the debug log, and lists lines that are
 none of the forms Velmarch is meant to print, and lines that xboard marked as protocol violations
 (-engineDebugOutput 2 makes xboard prefix those with '#').
+
+xboard settings used for every game: -firstProtocolVersion 1 -firstIsUCI false (the opponent:
+-secondProtocolVersion 2), -matchGames 1, -firstPlaysBlack, -tc with -mps or -inc, -xponder (no
+pondering), -autoCallFlag true, -testClaims true, -checkMates true, -popupExitMessage false,
+-popupMoveErrors false, -saveSettingsOnExit false (and a private HOME, so no ~/.xboardrc is read
+or written), -saveGameFile, -pgnExtendedInfo true, -debug -nameOfDebugFile, -engineDebugOutput 2.
+The opponent runs in the game's directory; phalanx is started with -l- (no learning file).
+
+What xboard 4.9.1 does with Velmarch's lines, as seen in the debug logs: it plays the move lines
+"N. ... e2e4 " (its log marks them "# " all the same); it reads the thinking lines as
+"ply score time nodes pv", so depth and score reach the PGN comments while the node count is
+taken for the time and the length of the variation for the node count; it ignores the banner,
+the hash lines (the engine's standard error shares the pipe), the whispers and kibitzes, and the
+result lines "White mates!", "Black mates!", "draw" and "Drawn by ...!" (it ends such games by
+its own adjudication); "1/2-1/2 {...}" is taken as a draw claim, and a false one forfeits.
 
 Exit code: 0 when our engine caused no fault, 1 when it caused any illegal move, false claim,
 forfeit, unanswered position, crash, disconnect or hang, 3 when a game ended without a result that
@@ -109,11 +126,31 @@ def read_text(path):
 
 
 def read_status(path):
-    """('exit', code, time) or ('signal', number, time) from an exit_recorder status file."""
-    words = read_text(path).split()
-    if len(words) != 3 or words[0] not in ("exit", "signal"):
+    """From an exit_recorder status file: (start time, None) while the engine ran, or
+    (start time, (kind, number, end time)) with kind 'exit' or 'signal'; None without a file."""
+    start, end = None, None
+    for line in read_text(path).splitlines():
+        words = line.split()
+        if len(words) == 2 and words[0] == "start":
+            start = float(words[1])
+        elif len(words) == 3 and words[0] in ("exit", "signal"):
+            end = (words[0], int(words[1]), float(words[2]))
+    return (start, end) if start is not None else None
+
+
+def game_end_epoch(game, engine):
+    """Wall-clock time at which the game ended for xboard, found by matching the first line xboard
+    sent the engine (debug-log milliseconds) with the engine's start time; None if unknown."""
+    status = game["ends"].get(engine)
+    events = game["events"]
+    first_sent = next((ev[0] for ev in events if ev[1] == ">" and ev[2] == engine), None)
+    if status is None or first_sent is None:
         return None
-    return (words[0], int(words[1]), float(words[2]))
+    end = first_game_end(events)
+    after = next((ev[0] for ev in events[end:] if ev[0] is not None), None)
+    if end >= len(events) or after is None:
+        return game["killed_at"]
+    return status[0] - first_sent / 1000.0 + after / 1000.0
 
 
 def sanitizer_report(text):
@@ -134,8 +171,7 @@ def parse_pgn(text):
     if m:
         comment = m.group(1).strip()
         result = m.group(2)
-    plies = len(re.findall(r'(?<![\w.])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=[QRBN])?|O-O(?:-O)?)[+#]?',
-                           re.sub(r'\{[^{}]*\}', " ", body)))
+    plies = len(pgn_moves(text))
     return {"tags": tags, "result": result, "comment": comment, "plies": plies}
 
 
@@ -296,12 +332,12 @@ def judge_game(game, ours_white):
     game["detail"] = ""
     side_of = {"first": "ours", "second": "opponent"}
     for engine in ("first", "second"):
-        end = game["ends"].get(engine)
-        if end is None:
+        status = game["ends"].get(engine)
+        if status is None or status[1] is None:
             continue
-        kind, number, when = end
-        during = ((game["pgn_mtime"] is None or when < game["pgn_mtime"] - 0.3) and
-                  (game["killed_at"] is None or when < game["killed_at"] - 0.3))
+        kind, number, when = status[1]
+        ended = game_end_epoch(game, engine)
+        during = ended is not None and when < ended - 0.5
         if kind == "signal" and number in CRASH_SIGNALS:
             how = "killed by signal %d" % number
         elif during:
@@ -405,9 +441,10 @@ def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
     for p in status.values():
         if os.path.exists(p):
             os.remove(p)
+    # Only our engine goes through the recorder: its start-up delay could make a protocol-2
+    # opponent miss xboard's wait for its features (hoichess then dies on "black").
     if not args.no_recorder:
         ours_cmd = [sys.executable, RECORDER, status["first"]] + ours_cmd
-        theirs_cmd = [sys.executable, RECORDER, status["second"]] + theirs_cmd
     xb = [args.xboard,
           "-fcp", " ".join(ours_cmd), "-fd", engine_dir,
           "-firstProtocolVersion", str(args.protocol), "-firstIsUCI", "false",
@@ -470,7 +507,6 @@ def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
         "dir": game_dir,
         "fatal": fatal.group(0) if fatal else None,
         "killed_at": killed_at,
-        "pgn_mtime": os.path.getmtime(pgn_path) if os.path.exists(pgn_path) else None,
         "ends": {e: read_status(p) for e, p in status.items()},
     }
     judge_game(game, ours_white)

@@ -5,9 +5,9 @@ Usage: exit_recorder.py STATUS_FILE PROGRAM [ARGS...]
 
 The engine inherits standard input, output and error, so xboard talks to it directly. Signals
 that xboard sends to this process (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are passed on to the engine.
-When the engine ends, STATUS_FILE gets one line "exit CODE TIME" or "signal NUMBER TIME" (TIME in
-seconds since the epoch), and this process ends with the engine's code (128 + NUMBER after a
-signal). xboard does not notice an engine that dies while it is thinking (the game then ends on
+STATUS_FILE gets the line "start TIME" at once and, when the engine ends, "exit CODE TIME" or
+"signal NUMBER TIME" (TIME in seconds since the epoch); this process then ends with the engine's
+code (128 + NUMBER after a signal). xboard does not notice an engine that dies while it is thinking (the game then ends on
 time); the status file tells the match tool that it was a crash.
 """
 
@@ -23,10 +23,12 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     status_file, command = sys.argv[1], sys.argv[2:]
+    with open(status_file, "w") as f:
+        f.write("start %.3f\n" % time.time())
     try:
         child = subprocess.Popen(command)
     except OSError as error:
-        with open(status_file, "w") as f:
+        with open(status_file, "a") as f:
             f.write("exit 127 %.3f\n" % time.time())
         print("exit_recorder: cannot start %s: %s" % (command[0], error), file=sys.stderr)
         return 127
@@ -40,7 +42,7 @@ def main():
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
         signal.signal(number, forward)
     code = child.wait()
-    with open(status_file, "w") as f:
+    with open(status_file, "a") as f:
         if code < 0:
             f.write("signal %d %.3f\n" % (-code, time.time()))
         else:

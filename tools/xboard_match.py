@@ -237,7 +237,7 @@ OUR_LINE_FORMS = [
     ("tellics", re.compile(r'^tellics say Hello, ')),
     ("feature", re.compile(r'^feature myname="[^"]*" done=1$')),
     ("result", re.compile(r'^(White mates!|Black mates!|draw|Drawn by repitition!|Drawn by Stalemate!|'
-                          r'Drawn by 50 moves rule!|1/2-1/2 \{Game length limit reached\})$')),
+                          r'Drawn by 50 moves rule!|1/2-1/2 \{Game length limit reached\})$', re.I)),
     ("banner", re.compile(r'^[Cc]hess - Velmarch$')),   # xboard's log shows it as "chess"
     ("hint", re.compile(r'^Hint: ')),
     # xboard gives the engine's standard error the same pipe as its output.
@@ -425,6 +425,17 @@ def judge_by_xboard(game, ours_white):
 # Running one game
 
 def run_game(args, number, ours_cmd, theirs_cmd, out_dir):
+    """One game; started again (up to twice) when the X server could not be started, as happens
+    when two xvfb-run -a pick the same display at once."""
+    for attempt in range(3):
+        game = run_game_once(args, number, ours_cmd, theirs_cmd, out_dir)
+        if "xvfb-run: error" not in game["xboard_out"] or game["events"]:
+            break
+        time.sleep(1 + attempt)
+    return game
+
+
+def run_game_once(args, number, ours_cmd, theirs_cmd, out_dir):
     game_dir = os.path.join(out_dir, "game-%02d" % number)
     home = os.path.join(game_dir, "home")
     os.makedirs(home, exist_ok=True)
@@ -542,7 +553,7 @@ def format_elo(value):
         return "n/a"
     if math.isinf(value):
         return "+inf" if value > 0 else "-inf"
-    return "%.1f" % value
+    return "%.1f" % (value + 0.0 if abs(value) >= 0.05 else 0.0)
 
 
 def summarise(games, our_label, their_label):
@@ -581,7 +592,7 @@ def summarise(games, our_label, their_label):
         score = wins + 0.5 * draws
         elo, margin = elo_summary(wins, draws, losses)
         print("score %.1f/%d (%.1f%%), Elo difference %s +/- %s (95%%)" %
-              (score, n, 100.0 * score / n, format_elo(elo), format_elo(margin)))
+              (score, n, 100.0 * score / n, format_elo(elo), format_elo(margin).lstrip("+")))
     unfinished = len(games) - n
     if unfinished:
         print("games without a result: %d" % unfinished)

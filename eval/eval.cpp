@@ -1,15 +1,17 @@
 // Static evaluation: material, attack control weighted by square tables, and
 // in endings a king-placement term scaled by the game phase.
 //
-// Every call rescans the board: one pass that counts, for every square, how
-// strongly each side attacks it, then one dot product per side of those
-// counts with the working weights.
+// Every call rescans the board. The control term is defined by the attack
+// counts of every square (count_white_attacks, count_black_attacks) dotted
+// with the working weights; evaluate gets the same sum piece by piece from
+// tables built from the weights, without the count arrays (see below).
 #include "eval/eval.h"
 
 #include <cstdlib>
 
 #include "board/board.h"
 #include "eval/phase.h"
+#include "movegen/bitboard.h"
 #include "movegen/geometry.h"
 
 // Weights of squares attacked by White: the centre and Black's half count most.
@@ -141,11 +143,164 @@ inline int add_black_attacks(int counts[64], int s, int piece) {
     return PAWN_MATERIAL;
 }
 
-// Plain dot product of 64 ints; exact, so the compiler may vectorise it freely.
-inline int dot64(const int* weights, const int* counts) {
+// The control term piece by piece.
+//
+// Grouped by piece instead of by square, the dot product of the weights with
+// the counts is the sum over all pieces of increment x (the weights of the
+// squares the piece attacks): the same integer terms, so the same value.
+// evaluate runs at nearly every node of the quiescence search, and this form
+// saves it the two count arrays, their scattered increments and the two dot
+// products: a pawn, knight or king adds one table entry, a line piece two
+// differences of running sums per line, found with the line masks.
+//
+// The tables below are built from the working weights, and rebuilt whenever
+// those differ from the copy they were built from, so a direct write to the
+// weights (tests restore them that way) is seen at the next call.
+
+// Lines by orientation; each one's rising and falling direction.
+constexpr int LINE_ORIENTATIONS = 4;
+constexpr int rising_direction[LINE_ORIENTATIONS] = {DIR_EAST, DIR_NORTH, DIR_NORTHEAST, DIR_NORTHWEST};
+constexpr int falling_direction[LINE_ORIENTATIONS] = {DIR_WEST, DIR_SOUTH, DIR_SOUTHWEST, DIR_SOUTHEAST};
+constexpr int ORTHOGONAL_LINES = 0, DIAGONAL_LINES = 2;  // first orientation of each pair
+
+// Everything evaluate reads of one side's working weights.
+struct ControlTables {
+    int weights[64];                  // the working weights the tables were built from
+    int pawn[64];                     // PAWN_ATTACK x weights of the squares a pawn on s attacks
+    int knight[64];                   // KNIGHT_ATTACK x weights of the knight targets of s
+    int king[64];                     // KING_ATTACK x weights of the king targets of s
+    int through[LINE_ORIENTATIONS][64];  // weights of s's line from its low end up to s, s included
+    int before[LINE_ORIENTATIONS][64];   // the same without s
+};
+
+ControlTables control_tables[2];  // [side]
+bool control_tables_built = false;
+
+// Weights of a target list (king_targets or knight_targets entry).
+int targets_weight(const int* weights, const int* targets) {
     int sum = 0;
-    for (int s = 0; s < 64; s++) sum += weights[s] * counts[s];
+    for (int i = 1; i <= targets[0]; i++) sum += weights[targets[i]];
     return sum;
+}
+
+// The running sums along every line, and the tables that do not depend on
+// the pawns' direction.
+void fill_shared_tables(ControlTables& t, const int* weights) {
+    for (int s = A1; s <= H8; s++) {
+        t.weights[s] = weights[s];
+        t.knight[s] = KNIGHT_ATTACK * targets_weight(weights, knight_targets[s]);
+        t.king[s] = KING_ATTACK * targets_weight(weights, king_targets[s]);
+    }
+    // Squares in rising order: a square's neighbour on the falling side of
+    // its line is done before it.
+    for (int o = 0; o < LINE_ORIENTATIONS; o++) {
+        for (int s = A1; s <= H8; s++) {
+            const Bitboard below = line_masks.squares[s][falling_direction[o]];
+            const int previous = below ? t.through[o][highest_square(below)] : 0;
+            t.before[o][s] = previous;
+            t.through[o][s] = previous + weights[s];
+        }
+    }
+}
+
+// White's tables, from white_attack_weight. A white pawn on rank 8 (only by
+// position editing) attacks nothing.
+void build_white_tables(ControlTables& t) {
+    const int* weights = white_attack_weight;
+    constexpr int last_rank = 7;                // rank 8: no square in front
+    constexpr int step_toward_h = 9;            // capture step toward the h-file
+    constexpr int step_toward_a = 7;            // capture step toward the a-file
+    fill_shared_tables(t, weights);
+    for (int s = A1; s <= H8; s++) {
+        int sum = 0;
+        if (rank_of(s) != last_rank) {
+            if (file_of(s) != FILE_H) sum += weights[s + step_toward_h];
+            if (file_of(s) != FILE_A) sum += weights[s + step_toward_a];
+        }
+        t.pawn[s] = PAWN_ATTACK * sum;
+    }
+}
+
+// Black's tables, from black_attack_weight: the mirror of build_white_tables.
+void build_black_tables(ControlTables& t) {
+    const int* weights = black_attack_weight;
+    constexpr int last_rank = 0;                // rank 1: no square in front
+    constexpr int step_toward_h = -7;           // capture step toward the h-file
+    constexpr int step_toward_a = -9;           // capture step toward the a-file
+    fill_shared_tables(t, weights);
+    for (int s = A1; s <= H8; s++) {
+        int sum = 0;
+        if (rank_of(s) != last_rank) {
+            if (file_of(s) != FILE_H) sum += weights[s + step_toward_h];
+            if (file_of(s) != FILE_A) sum += weights[s + step_toward_a];
+        }
+        t.pawn[s] = PAWN_ATTACK * sum;
+    }
+}
+
+// True when the working weights differ from the copy the tables hold (one
+// pass without early exit, which the compiler vectorises).
+bool weights_changed(const ControlTables& t, const int* weights) {
+    int difference = 0;
+    for (int s = A1; s <= H8; s++) difference |= t.weights[s] ^ weights[s];
+    return difference != 0;
+}
+
+void refresh_control_tables() {
+    if (control_tables_built && !weights_changed(control_tables[WHITE], white_attack_weight) &&
+        !weights_changed(control_tables[BLACK], black_attack_weight))
+        return;
+    build_white_tables(control_tables[WHITE]);
+    build_black_tables(control_tables[BLACK]);
+    control_tables_built = true;
+}
+
+// Weights a line piece on s attacks along the lines of orientations first and
+// first + 1: on each, the stretch between the two stops, without s itself.
+int line_control(const ControlTables& t, int s, Bitboard occupied, int first) {
+    int sum = 0;
+    for (int o = first; o < first + 2; o++) {
+        const int up = line_stop(s, rising_direction[o], occupied);
+        const int down = line_stop(s, falling_direction[o], occupied);
+        sum += t.through[o][up] - t.before[o][down] - t.weights[s];
+    }
+    return sum;
+}
+
+// Control of one side's pieces (sign +1 for White's codes, -1 for Black's);
+// adds their material.
+int side_control(const PieceSets& sets, const ControlTables& t, int sign, int& material) {
+    const Bitboard occupied = sets.occupied;
+    const Bitboard pawns = sets.of(sign * PAWN), knights = sets.of(sign * KNIGHT);
+    const Bitboard bishops = sets.of(sign * BISHOP), rooks = sets.of(sign * ROOK);
+    const Bitboard queens = sets.of(sign * QUEEN), kings = sets.of(sign * KING);
+
+    // Material piece by piece: the baseline processor has no population count.
+    int control = 0;
+    int bishop_lines = 0, rook_lines = 0, queen_lines = 0;
+    for (Bitboard b = pawns; b; b &= b - 1) {
+        material += PAWN_MATERIAL;
+        control += t.pawn[lowest_square(b)];
+    }
+    for (Bitboard b = knights; b; b &= b - 1) {
+        material += KNIGHT_MATERIAL;
+        control += t.knight[lowest_square(b)];
+    }
+    for (Bitboard b = bishops; b; b &= b - 1) {
+        material += BISHOP_MATERIAL;
+        bishop_lines += line_control(t, lowest_square(b), occupied, DIAGONAL_LINES);
+    }
+    for (Bitboard b = rooks; b; b &= b - 1) {
+        material += ROOK_MATERIAL;
+        rook_lines += line_control(t, lowest_square(b), occupied, ORTHOGONAL_LINES);
+    }
+    for (Bitboard b = queens; b; b &= b - 1) {
+        const int s = lowest_square(b);
+        material += QUEEN_MATERIAL;
+        queen_lines += line_control(t, s, occupied, ORTHOGONAL_LINES) + line_control(t, s, occupied, DIAGONAL_LINES);
+    }
+    for (Bitboard b = kings; b; b &= b - 1) control += t.king[lowest_square(b)];
+    return control + BISHOP_ATTACK * bishop_lines + ROOK_ATTACK * rook_lines + QUEEN_ATTACK * queen_lines;
 }
 
 }  // namespace
@@ -165,20 +320,14 @@ int count_black_attacks(int counts[64]) {
 }
 
 int evaluate() {
-    // One pass over the board fills both count arrays; it adds exactly what
-    // count_white_attacks and count_black_attacks add.
-    int white_counts[64] = {};
-    int black_counts[64] = {};
+    refresh_control_tables();
+    PieceSets sets;
+    collect_piece_sets(sets);
+
     int white_material = 0;
     int black_material = 0;
-    for (int s = A1; s <= H8; s++) {
-        int piece = board[s];
-        if (piece > 0) white_material += add_white_attacks(white_counts, s, piece);
-        else if (piece < 0) black_material += add_black_attacks(black_counts, s, piece);
-    }
-
-    int white_control = dot64(white_attack_weight, white_counts);
-    int black_control = dot64(black_attack_weight, black_counts);
+    int white_control = side_control(sets, control_tables[WHITE], +1, white_material);
+    int black_control = side_control(sets, control_tables[BLACK], -1, black_material);
 
     int king_factor = 5 * game_phase * game_phase;
     int white_king = king_factor * king_endgame_table[king_square[WHITE]];

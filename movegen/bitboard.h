@@ -1,0 +1,111 @@
+// Bitboard views of the board for the routines that run at every node.
+//
+// board[] stays the one record of the position: nothing here is kept up to
+// date by make and unmake. A routine that wants sets of squares builds them
+// from board[] when it starts (collect_piece_sets) and uses the constant line
+// masks below, which hold exactly the squares of the geometry table ray (same
+// directions, DIR_* indices). Bit s of a Bitboard stands for square s.
+#pragma once
+
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "board/board.h"
+#include "movegen/geometry.h"
+
+using Bitboard = uint64_t;
+
+constexpr Bitboard square_bit(int s) { return Bitboard{1} << s; }
+
+// Lowest and highest square of a set that is not empty.
+inline int lowest_square(Bitboard nonempty) { return __builtin_ctzll(nonempty); }
+inline int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
+
+// Lines whose squares rise from the start square (east, north, north-east,
+// north-west); the others fall.
+constexpr bool line_rises(int d) {
+    return d == DIR_EAST || d == DIR_NORTH || d == DIR_NORTHEAST || d == DIR_NORTHWEST;
+}
+
+struct LineMasks {
+    Bitboard squares[64][8];  // [square][direction]: the squares of ray[square][direction]
+    int8_t end[64][8];        // the last square of that line; the start square itself for an empty line
+};
+
+constexpr LineMasks make_line_masks() {
+    constexpr int file_step[8] = {+1, 0, -1, 0, +1, -1, -1, +1};
+    constexpr int rank_step[8] = {0, +1, 0, -1, +1, +1, -1, -1};
+    LineMasks m{};
+    for (int s = 0; s < 64; s++) {
+        for (int d = 0; d < 8; d++) {
+            m.squares[s][d] = 0;
+            m.end[s][d] = static_cast<int8_t>(s);
+            for (int f = (s & 7) + file_step[d], r = (s >> 3) + rank_step[d]; f >= 0 && f < 8 && r >= 0 && r < 8;
+                 f += file_step[d], r += rank_step[d]) {
+                m.squares[s][d] |= square_bit(r * 8 + f);
+                m.end[s][d] = static_cast<int8_t>(r * 8 + f);
+            }
+        }
+    }
+    return m;
+}
+
+inline constexpr LineMasks line_masks = make_line_masks();
+
+// The nearest occupied square of line d from s, or the line's last square when
+// none is occupied (s itself for an empty line): the last square a line piece
+// on s reaches in that direction.
+inline int line_stop(int s, int d, Bitboard occupied) {
+    const Bitboard m = (occupied & line_masks.squares[s][d]) | square_bit(line_masks.end[s][d]);
+    return line_rises(d) ? lowest_square(m) : highest_square(m);
+}
+
+// The squares of each piece code, and all occupied squares, of the current board.
+struct PieceSets {
+    Bitboard by_code[13];  // [code + KING]: squares holding that piece code; [KING] (EMPTY) the empty squares
+    Bitboard occupied;     // squares holding any piece
+
+    Bitboard of(int code) const { return by_code[code + KING]; }
+};
+
+// The plain form of collect_piece_sets, one square at a time. A value outside
+// the piece codes (only a corrupted board holds one) is left out of every
+// set, so no index leaves the table, and counts as occupied.
+inline void collect_piece_sets_plain(PieceSets& sets) {
+    for (Bitboard& b : sets.by_code) b = 0;
+    for (int s = A1; s <= H8; s++) {
+        const unsigned index = static_cast<unsigned>(board[s] + KING);
+        if (index < 13) sets.by_code[index] |= square_bit(s);
+    }
+    sets.occupied = ~sets.by_code[KING];
+}
+
+#if defined(__SSE2__)
+// The same sets sixteen squares at a time: board[] packed into bytes, one
+// byte comparison per piece code. Packing saturates, so a value outside the
+// bytes' range cannot turn into a piece code; it matches no code, as in the
+// plain form. This runs at every evaluation, where the plain loop's
+// read-modify-write of the sets one square at a time cost as much as the
+// rest of the evaluation.
+inline void collect_piece_sets(PieceSets& sets) {
+    __m128i bytes[4];  // squares 16k .. 16k + 15 in part k
+    for (int k = 0; k < 4; k++) {
+        const __m128i* row = reinterpret_cast<const __m128i*>(board + 16 * k);
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(row), _mm_loadu_si128(row + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(row + 2), _mm_loadu_si128(row + 3));
+        bytes[k] = _mm_packs_epi16(low, high);
+    }
+    for (int code = -KING; code <= KING; code++) {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
+        Bitboard set = 0;
+        for (int k = 0; k < 4; k++)
+            set |= Bitboard{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[k], wanted)))} << (16 * k);
+        sets.by_code[code + KING] = set;
+    }
+    sets.occupied = ~sets.by_code[KING];
+}
+#else
+inline void collect_piece_sets(PieceSets& sets) { collect_piece_sets_plain(sets); }
+#endif

@@ -1,0 +1,161 @@
+// The faster forms used at every node against the plain forms they replace,
+// on positions reached by random play from varied starts: the piece sets and
+// line masks against board[] and the geometry tables, evaluate against the
+// plain sums of the attack counters.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board_fixture.h"
+#include "eval/eval.h"
+#include "eval/phase.h"
+#include "movegen/bitboard.h"
+#include "movegen/geometry.h"
+
+namespace {
+
+class FastPathsTest : public BoardFixture {
+protected:
+    void SetUp() override {
+        BoardFixture::SetUp();
+        std::memcpy(saved_white_, white_attack_weight, sizeof saved_white_);
+        std::memcpy(saved_black_, black_attack_weight, sizeof saved_black_);
+        saved_phase_ = game_phase;
+    }
+    void TearDown() override {
+        std::memcpy(white_attack_weight, saved_white_, sizeof saved_white_);
+        std::memcpy(black_attack_weight, saved_black_, sizeof saved_black_);
+        game_phase = saved_phase_;
+    }
+    int saved_white_[64];
+    int saved_black_[64];
+    int saved_phase_ = 0;
+};
+
+const std::vector<std::string> start_fens = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "4k3/8/8/3QQ3/3qq3/8/8/4K3 w - - 0 1",
+};
+
+// Calls check() at every position of a few random games from each start.
+template <typename Check>
+void for_random_positions(Check check) {
+    std::mt19937 random(2024);
+    for (const std::string& fen : start_fens) {
+        for (int game = 0; game < 4; game++) {
+            ASSERT_TRUE(load_fen(fen.c_str())) << fen;
+            for (int ply = 0; ply < 60; ply++) {
+                check();
+                const int count = generate_legal_moves(move_list[0], move_score[0], side_to_move);
+                if (count == 0) break;
+                make_move(move_list[0][random() % count]);
+                side_to_move ^= 1;
+            }
+        }
+    }
+}
+
+// The score by the evaluation's definition: counts per square dotted with the weights.
+int plain_score() {
+    int w[64] = {}, b[64] = {};
+    int material = count_white_attacks(w) - count_black_attacks(b);
+    int control = 0;
+    for (int s = A1; s <= H8; s++) control += white_attack_weight[s] * w[s] - black_attack_weight[s] * b[s];
+    int factor = 5 * game_phase * game_phase;
+    int kings = factor * (king_endgame_table[king_square[WHITE]] - king_endgame_table[king_square[BLACK]]);
+    int score = material + control + kings;
+    return side_to_move == WHITE ? score : -score;
+}
+
+TEST_F(FastPathsTest, LineMasksHoldTheRaySquares) {
+    for (int s = A1; s <= H8; s++) {
+        for (int d = 0; d < 8; d++) {
+            Bitboard expected = 0;
+            for (int i = 1; i <= ray[s][d][0]; i++) expected |= square_bit(ray[s][d][i]);
+            EXPECT_EQ(line_masks.squares[s][d], expected) << "square " << s << " direction " << d;
+            const int n = ray[s][d][0];
+            EXPECT_EQ(line_masks.end[s][d], n == 0 ? s : ray[s][d][n]) << "square " << s << " direction " << d;
+        }
+    }
+}
+
+TEST_F(FastPathsTest, PieceSetsAndLineStopsMatchTheBoard) {
+    for_random_positions([] {
+        PieceSets fast, plain;
+        collect_piece_sets(fast);
+        collect_piece_sets_plain(plain);
+        for (int s = A1; s <= H8; s++) {
+            EXPECT_TRUE(fast.of(board[s]) & square_bit(s)) << "square " << s;
+            EXPECT_EQ((fast.occupied >> s) & 1, board[s] != EMPTY ? 1u : 0u) << "square " << s;
+        }
+        for (int code = -KING; code <= KING; code++) EXPECT_EQ(fast.of(code), plain.of(code)) << "code " << code;
+        EXPECT_EQ(fast.occupied, plain.occupied);
+
+        // The stop of every line is where a walk along the ray ends.
+        for (int s = A1; s <= H8; s++) {
+            for (int d = 0; d < 8; d++) {
+                const int* line = ray[s][d];
+                int walked = s;
+                for (int i = 1; i <= line[0]; i++) {
+                    walked = line[i];
+                    if (board[walked] != EMPTY) break;
+                }
+                ASSERT_EQ(line_stop(s, d, fast.occupied), walked) << "square " << s << " direction " << d;
+            }
+        }
+    });
+}
+
+// A value that is no piece code (only a corrupted board holds one) is in no
+// set but blocks lines, in both forms; large values do not wrap into a code.
+TEST_F(FastPathsTest, ValuesOutsideThePieceCodesAreInNoSet) {
+    for (int odd : {7, -7, 127, 128, 257, -129, 65536 + 1, -65536 - 1}) {
+        place({{E1, KING}, {E8, -KING}});
+        board[D4] = odd;
+        PieceSets fast, plain;
+        collect_piece_sets(fast);
+        collect_piece_sets_plain(plain);
+        for (int code = -KING; code <= KING; code++) {
+            EXPECT_EQ(fast.of(code) & square_bit(D4), 0u) << "value " << odd << " code " << code;
+            EXPECT_EQ(fast.of(code), plain.of(code)) << "value " << odd << " code " << code;
+        }
+        EXPECT_TRUE(fast.occupied & square_bit(D4)) << "value " << odd;
+        EXPECT_EQ(fast.occupied, plain.occupied) << "value " << odd;
+        board[D4] = EMPTY;
+    }
+}
+
+TEST_F(FastPathsTest, EvaluateEqualsThePlainSumsWithAnyWeights) {
+    std::srand(99);
+    init_eval_weights(400);
+    for_random_positions([] {
+        for (int phase = 0; phase <= 3; phase++) {
+            game_phase = phase;
+            ASSERT_EQ(evaluate(), plain_score()) << "phase " << phase;
+        }
+    });
+}
+
+// Weights written directly, not through init_eval_weights, are seen by the
+// next evaluation all the same.
+TEST_F(FastPathsTest, EvaluateFollowsDirectWritesToTheWeights) {
+    ASSERT_TRUE(load_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+    init_eval_weights(0);
+    game_phase = 0;
+    const int before = evaluate();
+    EXPECT_EQ(before, plain_score());
+
+    for (int& w : white_attack_weight) w += 1;  // every square White attacks counts once more
+    EXPECT_EQ(evaluate(), plain_score());
+    EXPECT_NE(evaluate(), before);
+
+    for (int& w : white_attack_weight) w = 0;
+    for (int& w : black_attack_weight) w = 0;
+    EXPECT_EQ(evaluate(), plain_score());
+}
+
+}  // namespace

@@ -2,10 +2,11 @@
 # Builds the libFuzzer targets (clang++ needed) and runs every target, or the
 # ones named, for a given time each, all at the same time.
 #
-#   tools/run_fuzz.sh [-t SECONDS] [-j WORKERS] [-b BUILD_DIR] [TARGET...]
+#   tools/run_fuzz.sh [-t SECONDS] [-j WORKERS] [-k] [-b BUILD_DIR] [TARGET...]
 #
 #   -t  seconds each target runs (default 60)
 #   -j  worker processes per target (libFuzzer fork mode; default 1)
+#   -k  keep going after a finding (fork mode): save it and go on fuzzing
 #   -b  build directory (default build-fuzz)
 #   TARGET: protocol, move_text, book (default: all three)
 #
@@ -22,12 +23,14 @@ root=$(pwd)
 seconds=60
 workers=1
 build=build-fuzz
-while getopts "t:j:b:" opt; do
+keep_going=0
+while getopts "t:j:kb:" opt; do
   case $opt in
     t) seconds=$OPTARG ;;
     j) workers=$OPTARG ;;
+    k) keep_going=1 ;;
     b) build=$OPTARG ;;
-    *) echo "usage: $0 [-t SECONDS] [-j WORKERS] [-b BUILD_DIR] [TARGET...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [-t SECONDS] [-j WORKERS] [-k] [-b BUILD_DIR] [TARGET...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -54,7 +57,11 @@ for t in "${targets[@]}"; do
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2
         -max_len="${max_len[$t]:-4096}" -dict="$root/tests/fuzz/$t.dict" -print_final_stats=1
         -artifact_prefix="$artifacts/")
-  [ "$workers" -gt 1 ] && args+=(-fork="$workers")
+  if [ "$keep_going" -eq 1 ]; then
+    args+=(-fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  elif [ "$workers" -gt 1 ]; then
+    args+=(-fork="$workers")
+  fi
   echo "fuzz_$t: ${seconds}s, log $log"
   "$build/tests/fuzz/fuzz_$t" "${args[@]}" "$corpus" >"$log" 2>&1 &
   pids+=($!)
@@ -63,8 +70,8 @@ done
 status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
-  if wait "${pids[$i]}"; then
-    echo "fuzz_$t: no finding; $(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/fuzz/logs/$t.log" | tail -1)"
+  if wait "${pids[$i]}" && [ -z "$(ls -A "$build/fuzz/artifacts/$t")" ]; then
+    echo "fuzz_$t: no finding; $(grep -E '^#[0-9]+' "$build/fuzz/logs/$t.log" | tail -1)"
   else
     echo "fuzz_$t: FINDING, see $build/fuzz/logs/$t.log and $build/fuzz/artifacts/$t/" >&2
     tail -40 "$build/fuzz/logs/$t.log" >&2

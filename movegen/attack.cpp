@@ -4,7 +4,31 @@
 #include <cassert>
 
 #include "board/board.h"
+#include "movegen/bitboard.h"
 #include "movegen/geometry.h"
+
+namespace {
+
+// The direction of the line from one square to another, -1 when they share
+// no line (or are the same square).
+struct LineDirections {
+    int8_t from_to[64][64];
+};
+
+constexpr LineDirections make_line_directions() {
+    LineDirections t{};
+    for (int s = 0; s < 64; s++)
+        for (int u = 0; u < 64; u++) t.from_to[s][u] = -1;
+    for (int s = 0; s < 64; s++)
+        for (int d = 0; d < 8; d++)
+            for (int u = 0; u < 64; u++)
+                if (line_masks.squares[s][d] & square_bit(u)) t.from_to[s][u] = static_cast<int8_t>(d);
+    return t;
+}
+
+constexpr LineDirections line_directions = make_line_directions();
+
+}  // namespace
 
 int scan_ray(int square, int direction, int slider_a, int slider_b, int king) {
     const int* line = ray[square][direction];
@@ -63,4 +87,19 @@ int attacked_by_black(int square) {
 int is_attacked(int square, int side) {
     assert(square >= 0 && square < 64);
     return side == WHITE ? attacked_by_black(square) : attacked_by_white(square);
+}
+
+int attacked_after_move(Move m, int side, int attacked_before) {
+    const int square = king_square[side];
+    const int own_king = side == WHITE ? KING : -KING;
+    if (attacked_before || m.piece == own_king || (m.flags & MOVE_EN_PASSANT)) return is_attacked(square, side);
+
+    // Nothing else changed for the square: the enemy pieces are where they
+    // were (one may be gone), m.to only blocks, and an enemy king next to the
+    // square was there before.
+    const int d = line_directions.from_to[square][m.from];
+    if (d < 0) return 0;
+    const int sign = side == WHITE ? -1 : 1;  // the attackers' colour
+    const int slider = d <= DIR_SOUTH ? ROOK : BISHOP;
+    return scan_ray(square, d, sign * slider, sign * QUEEN, sign * KING);
 }

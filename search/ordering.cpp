@@ -81,12 +81,20 @@ void score_captures(int count, const Move* moves, int* scores) {
     }
 }
 
+// Two plain passes, the highest score and then its first index, instead of
+// one pass that compares every score with the best one found so far: the
+// first pass has no branch and is vectorised, and the main search's nodes
+// that try all their moves call this once per move.
 int pick_best_move(int* scores, int count) {
-    int best = -1;
-    for (int i = 0; i < count; i++)
-        if (scores[i] != PICKED && (best < 0 || scores[i] > scores[best])) best = i;
-    assert(best >= 0 && "picked more moves than the list holds");
-    if (best < 0) return 0;
+    assert(count > 0 && "picked from an empty list");
+    if (count <= 0) return 0;
+    int highest = scores[0];
+    for (int i = 1; i < count; i++) highest = std::max(highest, scores[i]);
+    // Every move picked already: nothing is left to mark.
+    assert(highest != PICKED && "picked more moves than the list holds");
+    if (highest == PICKED) return 0;
+    int best = 0;
+    while (scores[best] != highest) best++;
     scores[best] = PICKED;
     return best;
 }

@@ -51,7 +51,7 @@ int quiescence(int alpha, int beta) {
         const Move m = move_list[p][i];
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
-        if (!is_attacked(king_square[s], s)) {
+        if (!attacked_after_move(m, s, in_check)) {  // is_attacked(king_square[s], s), cheaper
             legal_found = true;
             search_ply++;
             side_to_move ^= 1;

@@ -77,7 +77,7 @@ int search(int alpha, int beta, int depth) {
         const Move m = move_list[p][j];
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
-        if (!is_attacked(king_square[s], s)) {
+        if (!attacked_after_move(m, s, in_check)) {  // is_attacked(king_square[s], s), cheaper
             legal_found = true;
             side_to_move ^= 1;
             search_ply++;

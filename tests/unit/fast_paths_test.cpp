@@ -1,7 +1,11 @@
 // The faster forms used at every node against the plain forms they replace,
 // on positions reached by random play from varied starts: the piece sets and
 // line masks against board[] and the geometry tables, evaluate against the
-// plain sums of the attack counters.
+// plain sums of the attack counters, the legality test after a move against
+// is_attacked, and the move picker against a stable sort.
+#include <algorithm>
+#include <climits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,8 +13,10 @@
 #include "board_fixture.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
+#include "movegen/attack.h"
 #include "movegen/bitboard.h"
 #include "movegen/geometry.h"
+#include "search/ordering.h"
 
 namespace {
 
@@ -156,6 +162,86 @@ TEST_F(FastPathsTest, EvaluateFollowsDirectWritesToTheWeights) {
     for (int& w : white_attack_weight) w = 0;
     for (int& w : black_attack_weight) w = 0;
     EXPECT_EQ(evaluate(), plain_score());
+}
+
+// Every pseudo-legal move of both sides, check evasions and en passant
+// included: the test after the move answers as is_attacked does.
+TEST_F(FastPathsTest, AttackedAfterMoveAnswersAsIsAttacked) {
+    int moves_tried = 0, illegal_seen = 0;
+    for_random_positions([&] {
+        for (int side : {WHITE, BLACK}) {
+            const int before = is_attacked(king_square[side], side);
+            Move* list = move_list[1];
+            const int count = generate_moves(list, move_score[1], 0, side);
+            for (int i = 0; i < count; i++) {
+                make_move(list[i]);
+                const int expected = is_attacked(king_square[side], side);
+                const int fast = attacked_after_move(list[i], side, before);
+                unmake_move();
+                ASSERT_EQ(fast, expected) << "side " << side << " move " << int(list[i].from) << "-"
+                                          << int(list[i].to) << " flags " << list[i].flags;
+                moves_tried++;
+                illegal_seen += expected;
+            }
+        }
+    });
+    EXPECT_GT(moves_tried, 10000);
+    EXPECT_GT(illegal_seen, 100);  // the positions do put kings in danger
+}
+
+// Pinned pieces, an en-passant capture that opens the king's rank, a king
+// walking along a checking line, and a side without its king on king_square
+// (an edited board keeps the old entry).
+TEST_F(FastPathsTest, AttackedAfterMoveOnEditedBoards) {
+    for (const char* fen : {"4k3/8/8/1b6/8/3N4/8/5K2 w - - 0 1", "8/8/8/K2R3q/8/8/8/7k w - - 0 1",
+                            "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "8/8/8/8/k7/8/2p5/1N1K4 w - - 0 1",
+                            "8/8/8/KPp4r/8/8/8/7k w - c6 0 1", "7k/8/8/8/r3K3/8/8/8 w - - 0 1"}) {
+        ASSERT_TRUE(load_fen(fen)) << fen;
+        for (int side : {WHITE, BLACK}) {
+            const int before = is_attacked(king_square[side], side);
+            const int count = generate_moves(move_list[1], move_score[1], 0, side);
+            for (int i = 0; i < count; i++) {
+                const Move m = move_list[1][i];
+                make_move(m);
+                EXPECT_EQ(attacked_after_move(m, side, before), is_attacked(king_square[side], side)) << fen;
+                unmake_move();
+            }
+        }
+    }
+    // No white king: king_square[WHITE] keeps naming e1 from the first
+    // set-up, and a rook stands there in the second.
+    place({{E1, KING}, {E8, -KING}});
+    place({{E1, ROOK}, {A1, -ROOK}, {E8, -KING}, {H5, -BISHOP}});
+    ASSERT_EQ(king_square[WHITE], E1);
+    const int before = is_attacked(E1, WHITE);
+    const int count = generate_moves(move_list[1], move_score[1], 0, WHITE);
+    for (int i = 0; i < count; i++) {
+        const Move m = move_list[1][i];
+        make_move(m);
+        EXPECT_EQ(attacked_after_move(m, WHITE, before), is_attacked(E1, WHITE));
+        unmake_move();
+    }
+}
+
+// The picker returns the indices in the order of a stable sort by falling
+// score, whatever the scores (ties, negative ones, a single move).
+TEST_F(FastPathsTest, PickerFollowsAStableSortByScore) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 500; round++) {
+        const int count = 1 + static_cast<int>(random() % MAX_MOVES);
+        std::vector<int> scores(count);
+        const int spread = round % 3 == 0 ? 3 : 2000000;  // many ties, or few
+        for (int& v : scores) v = static_cast<int>(random() % (2 * spread)) - spread;
+        if (round % 7 == 0) scores[random() % count] = INT_MIN + 1;
+        if (round % 11 == 0) scores[random() % count] = INT_MAX;
+
+        std::vector<int> expected(count);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return scores[a] > scores[b]; });
+
+        std::vector<int> working = scores;
+        for (int n = 0; n < count; n++) ASSERT_EQ(pick_best_move(working.data(), count), expected[n]) << "round " << round;
+    }
 }
 
 }  // namespace

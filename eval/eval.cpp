@@ -320,9 +320,13 @@ int count_black_attacks(int counts[64]) {
 }
 
 int evaluate() {
-    refresh_control_tables();
     PieceSets sets;
     collect_piece_sets(sets);
+    return evaluate_with(sets);
+}
+
+int evaluate_with(const PieceSets& sets) {
+    refresh_control_tables();
 
     int white_material = 0;
     int black_material = 0;

@@ -16,6 +16,11 @@ int count_black_attacks(int counts[64]);
 // Score of the current position from side_to_move's view.
 int evaluate();
 
+struct PieceSets;
+// evaluate() from the piece sets of the current board (collect_piece_sets),
+// for a caller that has collected them anyway.
+int evaluate_with(const PieceSets& sets);
+
 // Upper bound of a working weight: random bumps stop raising an entry there,
 // so no bump count can make the evaluation's sums overflow.
 constexpr int MAX_ATTACK_WEIGHT = 100000;

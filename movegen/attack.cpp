@@ -103,3 +103,27 @@ int attacked_after_move(Move m, int side, int attacked_before) {
     const int slider = d <= DIR_SOUTH ? ROOK : BISHOP;
     return scan_ray(square, d, sign * slider, sign * QUEEN, sign * KING);
 }
+
+int is_attacked_in(const PieceSets& sets, int square, int side) {
+    assert(square >= 0 && square < 64);
+    const int sign = side == WHITE ? -1 : 1;  // the attackers' colour
+    const Bitboard pawn_origin =
+        side == WHITE ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
+    const Bitboard queens = sets.of(sign * QUEEN);
+    const Bitboard straight = sets.of(sign * ROOK) | queens;
+    const Bitboard diagonal = sets.of(sign * BISHOP) | queens;
+
+    // The stop of a line is its nearest occupied square, or its empty last
+    // square, or the square itself for an empty line (never an attacker).
+    Bitboard straight_stops = 0, diagonal_stops = 0;
+    for (int d = DIR_EAST; d <= DIR_SOUTH; d++) straight_stops |= square_bit(line_stop(square, d, sets.occupied));
+    for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++)
+        diagonal_stops |= square_bit(line_stop(square, d, sets.occupied));
+    const Bitboard own = square_bit(square);
+
+    // An enemy king next to the square is the nearest piece of its line,
+    // which is where scan_ray counts it.
+    return ((pawn_origin & sets.of(sign * PAWN)) | (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
+            (step_masks.king[square] & sets.of(sign * KING)) | (straight_stops & ~own & straight) |
+            (diagonal_stops & ~own & diagonal)) != 0;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/move.h"
+#include "movegen/bitboard.h"
 
 // First occupied square along ray[square][direction]: 1 when it holds a or b,
 // or k when it is the nearest square of the line.
@@ -18,3 +19,8 @@ int is_attacked(int square, int side);
 // that one line is scanned instead of every attacker. The answer is always
 // the one is_attacked gives.
 int attacked_after_move(Move m, int side, int attacked_before);
+
+// is_attacked(square, side) from the piece sets of the current board, for a
+// caller that has collected them anyway (the quiescence search, for its
+// evaluation): a few mask operations instead of the walk along every line.
+int is_attacked_in(const PieceSets& sets, int square, int side);

@@ -54,6 +54,44 @@ constexpr LineMasks make_line_masks() {
 
 inline constexpr LineMasks line_masks = make_line_masks();
 
+struct StepMasks {
+    Bitboard knight[64];             // the squares of knight_targets[s]
+    Bitboard king[64];               // the squares of king_targets[s]: every neighbour of s
+    Bitboard white_pawn_origin[64];  // squares from which a white pawn counts as attacking s
+    Bitboard black_pawn_origin[64];  // the same for a black pawn
+};
+
+constexpr StepMasks make_step_masks() {
+    constexpr int knight_file[8] = {+1, +2, +2, +1, -1, -2, -2, -1};
+    constexpr int knight_rank[8] = {+2, +1, -1, -2, +2, +1, -1, -2};
+    StepMasks m{};
+    for (int s = 0; s < 64; s++) {
+        const int f = s & 7, r = s >> 3;
+        m.knight[s] = m.king[s] = m.white_pawn_origin[s] = m.black_pawn_origin[s] = 0;
+        for (int i = 0; i < 8; i++) {
+            const int kf = f + knight_file[i], kr = r + knight_rank[i];
+            if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8) m.knight[s] |= square_bit(kr * 8 + kf);
+        }
+        for (int df = -1; df <= 1; df++)
+            for (int dr = -1; dr <= 1; dr++)
+                if ((df != 0 || dr != 0) && f + df >= 0 && f + df < 8 && r + dr >= 0 && r + dr < 8)
+                    m.king[s] |= square_bit((r + dr) * 8 + f + df);
+        // As attacked_by_white and attacked_by_black test them: white pawns
+        // only for squares above rank 2, black pawns only below rank 7.
+        if (s > H2) {
+            if (f != 0) m.white_pawn_origin[s] |= square_bit(s - 9);
+            if (f != 7) m.white_pawn_origin[s] |= square_bit(s - 7);
+        }
+        if (s < A7) {
+            if (f != 7) m.black_pawn_origin[s] |= square_bit(s + 9);
+            if (f != 0) m.black_pawn_origin[s] |= square_bit(s + 7);
+        }
+    }
+    return m;
+}
+
+inline constexpr StepMasks step_masks = make_step_masks();
+
 // The nearest occupied square of line d from s, or the line's last square when
 // none is occupied (s itself for an empty line): the last square a line piece
 // on s reaches in that direction.

@@ -9,6 +9,7 @@
 #include "driver/input.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
+#include "movegen/bitboard.h"
 #include "movegen/movegen.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -33,13 +34,16 @@ int quiescence(int alpha, int beta) {
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
 
-    const bool in_check = is_attacked(king_square[s], s);
+    // One set of piece sets serves the check test and the evaluation.
+    PieceSets sets;
+    collect_piece_sets(sets);
+    const bool in_check = is_attacked_in(sets, king_square[s], s);
     int count;
     if (in_check) {
         // Key 0: the hash-move lookup of the ordering finds nothing here.
         count = generate_moves(move_list[p], move_score[p], 0, s);
     } else {
-        const int stand = evaluate();
+        const int stand = evaluate_with(sets);
         if (stand >= beta) return beta;
         if (stand > alpha) alpha = stand;
         count = generate_captures(move_list[p], move_score[p], s);

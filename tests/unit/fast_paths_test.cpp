@@ -164,6 +164,24 @@ TEST_F(FastPathsTest, EvaluateFollowsDirectWritesToTheWeights) {
     EXPECT_EQ(evaluate(), plain_score());
 }
 
+// Every square, both sides: the mask form answers as the line walk does.
+TEST_F(FastPathsTest, IsAttackedInAnswersAsIsAttacked) {
+    auto check_all_squares = [] {
+        PieceSets sets;
+        collect_piece_sets(sets);
+        for (int side : {WHITE, BLACK})
+            for (int s = A1; s <= H8; s++)
+                ASSERT_EQ(is_attacked_in(sets, s, side), is_attacked(s, side)) << "side " << side << " square " << s;
+    };
+    for_random_positions(check_all_squares);
+    // Pawns on every rank (edited boards), kings side by side, a crowded board.
+    for (const char* fen : {"P6p/pP4Pp/8/3Kk3/8/8/Pp4pP/p6P w - - 0 1", "qqqqkqqq/pppppppp/8/8/8/8/PPPPPPPP/QQQQKQQQ w - - 0 1",
+                            "8/8/8/8/8/2nkn3/2NKN3/8 w - - 0 1"}) {
+        ASSERT_TRUE(load_fen(fen)) << fen;
+        check_all_squares();
+    }
+}
+
 // Every pseudo-legal move of both sides, check evasions and en passant
 // included: the test after the move answers as is_attacked does.
 TEST_F(FastPathsTest, AttackedAfterMoveAnswersAsIsAttacked) {

@@ -45,6 +45,10 @@ PROTOCOL = {
     "nine_queens": "edit\n#\nKa1\nQa2\nQb2\nQc2\nQd2\nQe2\nQf2\nQg2\nQh2\nQa3\nc\nkh8\nqa7\nqb7\nqc7\nqd7\nqe7\nqf7\nqg7\nqh7\nqa6\n.\ngo\nbk\nhint\nundo\nremove\n",
     "book_game": "go\nbk\ne7e5\nbk\nundo\nundo\nremove\nbk\nhint\n",
     "white_black": "force\nwhite\ne2e4\nforce\nblack\n",
+    # Knights shuffled to the move before the game length limit (898 plies),
+    # then searches and take-backs on top of it.
+    "length_limit": "force\n" + "".join(["g1f3\n", "g8f6\n", "f3g1\n", "f6g8\n"][i % 4] for i in range(898)) +
+                    "go\nf6g8\ngo\nundo\ngo\nremove\ngo\n",
 }
 
 # (position index of the move-text target, text)
@@ -70,6 +74,10 @@ BOOK = {
     "long_line": book_line(" ".join(["g1f3 g8f6 f3g1 f6g8"] * 18)),
     "empty": b"",
     "terminators": bytes([0x40, 0x41, 0x7f, 0x40]),
+    # More lines than the table keeps, and a line of 900 pairs without a
+    # terminator followed by one more line.
+    "too_many_lines": book_line("e2e4") * 3001,
+    "longest_line": book_line(" ".join(["g1f3 g8f6 f3g1 f6g8"] * 225), -1) + book_line("d2d4"),
 }
 
 

@@ -212,6 +212,20 @@ def first_game_end(events):
     return len(events)
 
 
+def result_from_debug(events):
+    """xboard saves no PGN for a game without moves (an opponent that never answered its first
+    "go"); its debug log still has the result: GameEnds(26 white wins | 27 black wins | 28 draw)."""
+    end = first_game_end(events)
+    if end >= len(events):
+        return None
+    m = re.match(r'^GameEnds\((\d+), (.*), \d+\)$', events[end][3])
+    results = {"26": "1-0", "27": "0-1", "28": "1/2-1/2"}
+    if not m or m.group(1) not in results:
+        return None
+    return {"tags": {}, "result": results[m.group(1)], "plies": 0,
+            "comment": m.group(2) + "; from the debug log, no game saved"}
+
+
 def engine_to_move(events):
     """The engine xboard was last waiting on: the one that was sent lines after its last reply."""
     waiting = None
@@ -520,6 +534,8 @@ def run_game_once(args, number, ours_cmd, theirs_cmd, out_dir):
         "killed_at": killed_at,
         "ends": {e: read_status(p) for e, p in status.items()},
     }
+    if game["pgn"] is None:
+        game["pgn"] = result_from_debug(game["events"])
     judge_game(game, ours_white)
     return game
 

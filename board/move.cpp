@@ -5,6 +5,14 @@
 
 int promotion_piece[PROMOTION_TABLE_SIZE];
 
+namespace {
+// king_square of the moving side before the king move made at each game ply.
+// The take-back restores it from here rather than from the move's origin:
+// on an edited board with two kings of one colour, or after the king it named
+// was taken, the square before the move need not be the moving king's.
+int king_square_before[HISTORY_SIZE];
+}  // namespace
+
 void init_promotion_table() {
     for (int& p : promotion_piece) p = 0;
     promotion_piece[MOVE_PROMOTE_KNIGHT] = KNIGHT;
@@ -26,14 +34,14 @@ void make_move(Move m) {
     board[m.from] = EMPTY;
     board[m.to] = m.piece;
 
-    // Rights lost by the moving piece. king_square follows the king it
-    // names; a second king of an edited board moves without changing it, so
-    // that unmake_move restores the square exactly.
+    // Rights lost by the moving piece.
     if (m.piece == KING) {
-        if (king_square[WHITE] == m.from) king_square[WHITE] = m.to;
+        king_square_before[game_ply] = king_square[WHITE];
+        king_square[WHITE] = m.to;
         w |= NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG;
     } else if (m.piece == -KING) {
-        if (king_square[BLACK] == m.from) king_square[BLACK] = m.to;
+        king_square_before[game_ply] = king_square[BLACK];
+        king_square[BLACK] = m.to;
         w |= NO_CASTLE_BLACK_SHORT | NO_CASTLE_BLACK_LONG;
     } else if (m.piece == ROOK) {
         if (m.from == A1) w |= NO_CASTLE_WHITE_LONG;
@@ -103,8 +111,8 @@ void unmake_move() {
     board[m.from] = m.piece;
     board[m.to] = m.captured;
 
-    if (m.piece == KING && king_square[WHITE] == m.to) king_square[WHITE] = m.from;
-    if (m.piece == -KING && king_square[BLACK] == m.to) king_square[BLACK] = m.from;
+    if (m.piece == KING) king_square[WHITE] = king_square_before[game_ply];
+    if (m.piece == -KING) king_square[BLACK] = king_square_before[game_ply];
 
     if (m.flags & MOVE_EN_PASSANT) {
         board[m.ep_square] = m.captured;

@@ -46,10 +46,11 @@ inline bool is_generated_legal_move(Move m, int side) {
 // Takes the whole game back to its first position and plays it forward again:
 // every recorded move must be a legal move of the position it was played in,
 // and the replay must end on the same board, king squares and castle words.
-// This is what "the game is not corrupt" means for the history arrays.
-inline void check_game_replays() {
-    check_position_sane();
+// This is what "the game is not corrupt" means for the history arrays. False
+// at the first violation (the game is then left where the replay stopped).
+inline bool game_replays() {
     const int n = game_ply;
+    if (n < 0 || n > GAME_PLY_LIMIT) return false;
     static int final_board[64];
     static int final_castle[HISTORY_SIZE];
     static Move moves[HISTORY_SIZE];
@@ -60,21 +61,24 @@ inline void check_game_replays() {
     const int final_side = side_to_move;
 
     for (int i = 0; i < n; i++) unmake_move();
-    FUZZ_CHECK(game_ply == 0);
-    FUZZ_CHECK(castle_word[0] == final_castle[0]);
+    if (game_ply != 0 || castle_word[0] != final_castle[0]) return false;
 
     int side = final_side ^ (n & 1);
     for (int i = 0; i < n; i++) {
         side_to_move = side;
-        FUZZ_CHECK(is_generated_legal_move(moves[i], side));
+        if (!is_generated_legal_move(moves[i], side)) return false;
         make_move(moves[i]);
-        FUZZ_CHECK(castle_word[i + 1] == final_castle[i + 1]);
+        if (castle_word[i + 1] != final_castle[i + 1]) return false;
         side ^= 1;
     }
     side_to_move = final_side;
-    FUZZ_CHECK(game_ply == n);
-    FUZZ_CHECK(std::memcmp(board, final_board, sizeof board) == 0);
-    FUZZ_CHECK(king_square[0] == final_kings[0] && king_square[1] == final_kings[1]);
+    return game_ply == n && std::memcmp(board, final_board, sizeof board) == 0 &&
+           king_square[0] == final_kings[0] && king_square[1] == final_kings[1];
+}
+
+inline void check_game_replays() {
+    check_position_sane();
+    FUZZ_CHECK(game_replays());
 }
 
 }  // namespace fuzz

@@ -1,14 +1,20 @@
 // Regression tests for faults that fuzzing of the engine's untrusted inputs
 // found: edited positions that the rules of chess never produce.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "board/move.h"
 #include "board_fixture.h"
 #include "search/quiesce.h"
+#include "driver/engine.h"
+#include "driver/input.h"
 #include "search_test_util.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
@@ -42,8 +48,9 @@ void place_ranks(const char* ranks) {
 constexpr const char* DOUBLED_KINGS = "k...k..." "........" "........" "........"
                                       "........" "........" "........" "....K...";
 
-// Black's king square pointed at whichever king the search moved last: the
-// take-back of a move of the a8 king set it to a8 although it named e8.
+// The take-back set Black's king square to the origin of the king move, so
+// after a move of the a8 king it named a8 although it had named e8 before:
+// the search left king_square pointing at whichever king it moved last.
 using DoubledKingTest = BoardFixture;
 
 TEST_F(DoubledKingTest, EveryKingMoveIsTakenBackToTheSameKingSquare) {
@@ -56,11 +63,79 @@ TEST_F(DoubledKingTest, EveryKingMoveIsTakenBackToTheSameKingSquare) {
         const Move m = move_list[0][i];
         moves_of_a8_king += m.from == A8;
         make_move(m);
-        EXPECT_EQ(king_square[BLACK], m.from == E8 ? int(m.to) : int(E8)) << int(m.from) << "-" << int(m.to);
+        EXPECT_EQ(king_square[BLACK], m.to);  // the king that moved is the one looked at
         unmake_move();
         EXPECT_TRUE(PositionSnapshot::take() == before) << int(m.from) << "-" << int(m.to);
     }
     EXPECT_EQ(moves_of_a8_king, 3);
+}
+
+// The generated move from -> to of the side to move.
+Move generated(int from, int to) {
+    const int count = generate_moves(move_list[0], move_score[0], 0, side_to_move);
+    for (int i = 0; i < count; i++)
+        if (move_list[0][i].from == from && move_list[0][i].to == to) return move_list[0][i];
+    ADD_FAILURE() << "no move " << from << "-" << to;
+    return Move{};
+}
+
+// The king that king_square names is taken (h7), and the other king of that
+// colour takes the piece on its square: a take-back that goes by the square
+// the king left would name g6 afterwards.
+TEST_F(DoubledKingTest, KingSquareRestoredAfterItsKingWasTakenAndTheOtherKingTakesBack) {
+    place_ranks("........" ".......k" "......k." "........" "........" "........" "........" "K......Q");
+    ASSERT_EQ(king_square[BLACK], H7);
+    const PositionSnapshot before = PositionSnapshot::take();
+    side_to_move = WHITE;
+    make_move(generated(H1, H7));  // the queen takes the king named by king_square
+    side_to_move = BLACK;
+    make_move(generated(G6, H7));  // the other king takes the queen
+    EXPECT_EQ(king_square[BLACK], H7);
+    unmake_move();
+    EXPECT_EQ(king_square[BLACK], H7);
+    unmake_move();
+    side_to_move = WHITE;
+    EXPECT_TRUE(PositionSnapshot::take() == before);
+}
+
+// A protocol session found by fuzzing: an edit without "#" adds queens (all
+// White before "c") and a second black king on h8; the engine, as White,
+// takes the e8 king, and its search then left Black's king square on a king
+// other than the one in check, so the interpreter accepted Qa7xa2 although
+// it leaves the h8 king attacked by the queen on h7. Replayed through the
+// main loop, every recorded move must be legal where it was played. (Which
+// lines the engine's short search visits depends on the build; the two
+// make/unmake tests above pin the fault down in every build.)
+TEST(FuzzReplay, EditWithTwoBlackKingsThenTheEngineMoves) {
+    // The input as the fuzzer left it (the stray bytes are ignored by the
+    // edit lines they end), with the fuzz target's settings.
+    const char bytes[] = "edit\x08\nQb2\nqc7\nqd7e\nqh7\xcb" "C\xa9\nQd5\nQh23\n\nc\nkh8\nqa7\nqb77\nqg7\n.\ngo\0\0\nQa2";
+    const std::string session(bytes, sizeof bytes - 1);
+    char arg0[] = "velmarch", arg1[] = "-n", arg2[] = "-h", arg3[] = "98304";
+    char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
+    parse_options(4, argv);
+    max_depth = 3;
+    move_time_budget = 5;
+    ASSERT_EQ(init_engine(), 1);
+    new_game();
+    const int fd = memfd_create("session", 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, session.data(), session.size()), static_cast<ssize_t>(session.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    const int saved_fd = input_fd;
+    reset_input(fd);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = main_loop();
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    reset_input(saved_fd);
+    close(fd);
+
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("1. ... "), std::string::npos) << out;
+    EXPECT_TRUE(fuzz::game_replays()) << "game of " << game_ply << " plies";
+    EXPECT_EQ(game_ply, 1) << "Qa2 leaves the h8 king in check and is refused";
 }
 
 // A board crowded with queens (on top of the other pieces, as an edit without

@@ -104,26 +104,109 @@ int attacked_after_move(Move m, int side, int attacked_before) {
     return scan_ray(square, d, sign * slider, sign * QUEEN, sign * KING);
 }
 
-int is_attacked_in(const PieceSets& sets, int square, int side) {
-    assert(square >= 0 && square < 64);
-    const int sign = side == WHITE ? -1 : 1;  // the attackers' colour
+namespace {
+
+// The attack test on square by the pieces of colour sign (+1 White, -1
+// Black) in sets, with the given occupied squares and without the pieces on
+// the squares of gone (taken by a move not yet made).
+int attacked_by_sets(const PieceSets& sets, Bitboard occupied, Bitboard gone, int square, int sign) {
     const Bitboard pawn_origin =
-        side == WHITE ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
+        sign < 0 ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
     const Bitboard queens = sets.of(sign * QUEEN);
-    const Bitboard straight = sets.of(sign * ROOK) | queens;
-    const Bitboard diagonal = sets.of(sign * BISHOP) | queens;
+    const Bitboard straight = (sets.of(sign * ROOK) | queens) & ~gone;
+    const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & ~gone;
 
     // The stop of a line is its nearest occupied square, or its empty last
     // square, or the square itself for an empty line (never an attacker).
     Bitboard straight_stops = 0, diagonal_stops = 0;
-    for (int d = DIR_EAST; d <= DIR_SOUTH; d++) straight_stops |= square_bit(line_stop(square, d, sets.occupied));
-    for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++)
-        diagonal_stops |= square_bit(line_stop(square, d, sets.occupied));
-    const Bitboard own = square_bit(square);
+    for (int d = DIR_EAST; d <= DIR_SOUTH; d++) straight_stops |= square_bit(line_stop(square, d, occupied));
+    for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++) diagonal_stops |= square_bit(line_stop(square, d, occupied));
+    const Bitboard itself = square_bit(square);
 
     // An enemy king next to the square is the nearest piece of its line,
     // which is where scan_ray counts it.
-    return ((pawn_origin & sets.of(sign * PAWN)) | (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
-            (step_masks.king[square] & sets.of(sign * KING)) | (straight_stops & ~own & straight) |
-            (diagonal_stops & ~own & diagonal)) != 0;
+    const Bitboard steppers = (pawn_origin & sets.of(sign * PAWN)) | (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
+                              (step_masks.king[square] & sets.of(sign * KING));
+    return ((steppers & ~gone) | (straight_stops & ~itself & straight) | (diagonal_stops & ~itself & diagonal)) != 0;
+}
+
+}  // namespace
+
+int is_attacked_in(const PieceSets& sets, int square, int side) {
+    assert(square >= 0 && square < 64);
+    return attacked_by_sets(sets, sets.occupied, 0, square, side == WHITE ? -1 : 1);
+}
+
+int attacked_after_move_in(const PieceSets& sets, Move m, int side) {
+    assert(m.from < 64 && m.to < 64);
+    const int own_king = side == WHITE ? KING : -KING;
+    // The squares make_move changes, as it changes them.
+    int square = king_square[side];
+    if (m.piece == own_king && square == m.from) square = m.to;
+    Bitboard occupied = (sets.occupied & ~square_bit(m.from)) | square_bit(m.to);
+    Bitboard gone = square_bit(m.to);  // whatever stood there is replaced
+    if ((m.flags & MOVE_CAPTURE) && (m.flags & MOVE_EN_PASSANT)) {
+        assert(m.ep_square >= 0 && m.ep_square < 64);
+        occupied &= ~square_bit(m.ep_square);
+        gone |= square_bit(m.ep_square);
+    }
+    if (!(m.flags & MOVE_PROMOTION_MASK)) {
+        // The rook's two squares; castling flags are exact values.
+        switch (m.flags) {
+        case MOVE_CASTLE_WHITE_SHORT: occupied = (occupied & ~square_bit(H1)) | square_bit(F1); break;
+        case MOVE_CASTLE_WHITE_LONG: occupied = (occupied & ~square_bit(A1)) | square_bit(D1); break;
+        case MOVE_CASTLE_BLACK_SHORT: occupied = (occupied & ~square_bit(H8)) | square_bit(F8); break;
+        case MOVE_CASTLE_BLACK_LONG: occupied = (occupied & ~square_bit(A8)) | square_bit(D8); break;
+        default: break;
+        }
+    }
+    return attacked_by_sets(sets, occupied, gone, square, side == WHITE ? -1 : 1);
+}
+
+void find_king_safety(const PieceSets& sets, int side, KingSafety& safety) {
+    const int square = king_square[side];
+    assert(square >= 0 && square < 64);
+    const int sign = side == WHITE ? -1 : 1;  // the attackers' colour
+    const int own_sign = -sign;
+    const Bitboard own = sets.of(own_sign * PAWN) | sets.of(own_sign * KNIGHT) | sets.of(own_sign * BISHOP) |
+                         sets.of(own_sign * ROOK) | sets.of(own_sign * QUEEN) | sets.of(own_sign * KING);
+    const Bitboard queens = sets.of(sign * QUEEN);
+    const Bitboard pawn_origin =
+        side == WHITE ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
+
+    Bitboard checkers = (pawn_origin & sets.of(sign * PAWN)) | (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
+                        (step_masks.king[square] & sets.of(sign * KING));
+    Bitboard pinned = 0;
+    for (int d = 0; d < 8; d++) {
+        const Bitboard sliders = (d <= DIR_SOUTH ? sets.of(sign * ROOK) : sets.of(sign * BISHOP)) | queens;
+        const int first = line_stop(square, d, sets.occupied);
+        if (sliders & square_bit(first)) {
+            checkers |= square_bit(first);
+        } else if (own & square_bit(first)) {
+            // The next piece beyond an own piece; an empty rest of the line
+            // stops on the own piece itself or on an empty square.
+            const int second = line_stop(first, d, sets.occupied);
+            if (sliders & square_bit(second)) pinned |= square_bit(first);
+        }
+    }
+
+    Bitboard blocks = 0;
+    if (checkers != 0 && (checkers & (checkers - 1)) == 0) {
+        const int checker = lowest_square(checkers);
+        blocks = square_bit(checker);
+        const int d = line_directions.from_to[square][checker];
+        if (d >= 0) blocks |= line_masks.squares[square][d] & ~line_masks.squares[checker][d] & ~square_bit(checker);
+    }
+    safety = KingSafety{square, checkers, pinned, blocks};
+}
+
+int attacked_after_move_safe(const PieceSets& sets, const KingSafety& safety, Move m, int side) {
+    const int own_king = side == WHITE ? KING : -KING;
+    if (m.piece == own_king || (m.flags & MOVE_EN_PASSANT) || (safety.pinned & square_bit(m.from)))
+        return attacked_after_move_in(sets, m, side);
+    // Every checker stays unless m.to takes or blocks it. One square cannot
+    // do that for two checkers (the farther of two on one line would not be
+    // checking), and blocks is empty in double check.
+    if (safety.checkers == 0) return 0;
+    return (safety.blocks & square_bit(m.to)) == 0;
 }

@@ -24,3 +24,24 @@ int attacked_after_move(Move m, int side, int attacked_before);
 // caller that has collected them anyway (the quiescence search, for its
 // evaluation): a few mask operations instead of the walk along every line.
 int is_attacked_in(const PieceSets& sets, int square, int side);
+
+// is_attacked(king_square[side], side) as it will be after make_move(m) of
+// side's move m, answered before the move from the piece sets of the current
+// board: a move found illegal this way need not be made at all.
+int attacked_after_move_in(const PieceSets& sets, Move m, int side);
+
+// Checks and pins on side's king on the current board, found once for the
+// legality tests of many moves.
+struct KingSafety {
+    int square;         // king_square[side]
+    Bitboard checkers;  // enemy pieces that attack it
+    Bitboard pinned;    // side's pieces that alone stand between it and an enemy line piece
+    Bitboard blocks;    // with one checker: its square and the squares between it and the king
+};
+void find_king_safety(const PieceSets& sets, int side, KingSafety& safety);
+
+// attacked_after_move_in, answered for most moves by the checks and pins:
+// a move that is neither a king move, nor en passant, nor one of a pinned
+// piece opens no line to the king, so it is legal exactly when it takes or
+// blocks every checker. The others get the full test.
+int attacked_after_move_safe(const PieceSets& sets, const KingSafety& safety, Move m, int side);

@@ -299,3 +299,16 @@ int generate_legal_moves(Move* list, int* scores, int side) {
     }
     return kept;
 }
+
+int keep_legal_moves(Move* list, int* scores, int count, int side, const PieceSets& sets) {
+    KingSafety safety;
+    find_king_safety(sets, side, safety);
+    int kept = 0;
+    for (int j = 0; j < count; j++) {
+        if (attacked_after_move_safe(sets, safety, list[j], side)) continue;
+        list[kept] = list[j];
+        scores[kept] = scores[j];
+        kept++;
+    }
+    return kept;
+}

@@ -19,3 +19,10 @@ int generate_black_captures(Move* list, int* scores);
 int generate_moves(Move* list, int* scores, uint64_t key, int side);
 int generate_captures(Move* list, int* scores, int side);
 int generate_legal_moves(Move* list, int* scores, int side);
+
+struct PieceSets;
+// Drops from the first count moves of side those that leave its king
+// attacked (attacked_after_move_in on sets, the piece sets of the current
+// board), keeping the order and moving the scores along; returns the number
+// kept. The searches use it where most moves are illegal: in check.
+int keep_legal_moves(Move* list, int* scores, int count, int side, const PieceSets& sets);

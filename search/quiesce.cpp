@@ -42,6 +42,10 @@ int quiescence(int alpha, int beta) {
     if (in_check) {
         // Key 0: the hash-move lookup of the ordering finds nothing here.
         count = generate_moves(move_list[p], move_score[p], 0, s);
+        // Most moves do not meet the check: drop them before picking, so that
+        // neither the picker nor make_move spends time on them. The others
+        // keep their order, which is all the picker looks at.
+        count = keep_legal_moves(move_list[p], move_score[p], count, s, sets);
     } else {
         const int stand = evaluate_with(sets);
         if (stand >= beta) return beta;
@@ -55,7 +59,8 @@ int quiescence(int alpha, int beta) {
         const Move m = move_list[p][i];
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
-        if (!attacked_after_move(m, s, in_check)) {  // is_attacked(king_square[s], s), cheaper
+        // is_attacked(king_square[s], s), cheaper; the evasions are legal already.
+        if (in_check || !attacked_after_move(m, s, 0)) {
             legal_found = true;
             search_ply++;
             side_to_move ^= 1;

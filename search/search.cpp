@@ -9,6 +9,7 @@
 #include "driver/input.h"
 #include "driver/report.h"
 #include "movegen/attack.h"
+#include "movegen/bitboard.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -65,8 +66,22 @@ int search(int alpha, int beta, int depth) {
         }
     }
 
-    const int count = generate_moves(move_list[p], move_score[p], key, s);
-    move_count = count;
+    int count = generate_moves(move_list[p], move_score[p], key, s);
+    move_count = count;  // the table keeps the number generated
+
+    // In check most moves are illegal: below the root they are dropped before
+    // picking, so that neither the picker nor make_move spends time on them
+    // (the others keep their order, which is all the picker looks at). The
+    // root keeps them: best_move_changed counts the moves it tried.
+    const bool evasions_only = in_check && p > 0;
+    if (evasions_only) {
+        // A stop noticed by this node's poll ends the loop at its first
+        // move, illegal or not; that holds without the moves dropped too.
+        if (stop_search && count > 0) return alpha;
+        PieceSets sets;
+        collect_piece_sets(sets);
+        count = keep_legal_moves(move_list[p], move_score[p], count, s, sets);
+    }
 
     // Moves, best-first.
     bool legal_found = false;
@@ -77,7 +92,8 @@ int search(int alpha, int beta, int depth) {
         const Move m = move_list[p][j];
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
-        if (!attacked_after_move(m, s, in_check)) {  // is_attacked(king_square[s], s), cheaper
+        // is_attacked(king_square[s], s), cheaper; the evasions are legal already.
+        if (evasions_only || !attacked_after_move(m, s, in_check)) {
             legal_found = true;
             side_to_move ^= 1;
             search_ply++;

@@ -241,6 +241,57 @@ TEST_F(FastPathsTest, AttackedAfterMoveOnEditedBoards) {
     }
 }
 
+// The tests made before the move (from the piece sets, with or without the
+// checks and pins) and the filter built on them answer as make_move and
+// is_attacked do, for every pseudo-legal move of both sides.
+void check_tests_before_the_move() {
+    PieceSets sets;
+    collect_piece_sets(sets);
+    for (int side : {WHITE, BLACK}) {
+        KingSafety safety;
+        find_king_safety(sets, side, safety);
+        Move* list = move_list[1];
+        const int count = generate_moves(list, move_score[1], 0, side);
+        std::vector<Move> legal;
+        std::vector<int> legal_scores;
+        for (int i = 0; i < count; i++) {
+            make_move(list[i]);
+            const int expected = is_attacked(king_square[side], side);
+            unmake_move();
+            ASSERT_EQ(attacked_after_move_in(sets, list[i], side), expected)
+                << "side " << side << " move " << int(list[i].from) << "-" << int(list[i].to);
+            ASSERT_EQ(attacked_after_move_safe(sets, safety, list[i], side), expected)
+                << "side " << side << " move " << int(list[i].from) << "-" << int(list[i].to);
+            if (!expected) {
+                legal.push_back(list[i]);
+                legal_scores.push_back(move_score[1][i]);
+            }
+        }
+        const int kept = keep_legal_moves(list, move_score[1], count, side, sets);
+        ASSERT_EQ(kept, static_cast<int>(legal.size()));
+        for (int i = 0; i < kept; i++) {
+            EXPECT_TRUE(same_move(list[i], legal[i])) << "index " << i;
+            EXPECT_EQ(move_score[1][i], legal_scores[i]) << "index " << i;
+        }
+    }
+}
+
+TEST_F(FastPathsTest, TestsBeforeTheMoveAnswerAsMakeAndIsAttacked) {
+    for_random_positions(check_tests_before_the_move);
+    // Checks of every kind: double check, a pinned piece that could take the
+    // checker, en passant out of a pawn's check and into a discovered one,
+    // a block between king and queen, castling rights under attack, adjacent
+    // kings and pawns on the last ranks.
+    for (const char* fen : {"4k3/8/8/8/8/5n2/3PPq2/4K3 w - - 0 1", "4k3/4r3/8/8/1b6/8/3R4/4K3 w - - 0 1",
+                            "8/8/8/2k5/3Pp3/8/8/7K b - d3 0 1", "8/8/8/K2pP2q/8/8/8/7k w - d6 0 1",
+                            "4k3/8/8/8/q7/8/8/R3K2R w KQ - 0 1", "r3k2r/8/8/8/8/8/8/R3K1R1 b kq - 0 1",
+                            "8/8/8/3kK3/8/8/8/8 w - - 0 1", "P3k2P/8/8/8/8/8/8/p3K2p b - - 0 1",
+                            "4k3/8/8/8/7b/8/4R3/r3K3 w - - 0 1"}) {
+        ASSERT_TRUE(load_fen(fen)) << fen;
+        check_tests_before_the_move();
+    }
+}
+
 // The picker returns the indices in the order of a stable sort by falling
 // score, whatever the scores (ties, negative ones, a single move).
 TEST_F(FastPathsTest, PickerFollowsAStableSortByScore) {

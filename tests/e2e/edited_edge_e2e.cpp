@@ -20,8 +20,10 @@
 // - No kings at all: White takes the black queen (d1d8) and announces "White
 //   mates!" since Black is left without a move while its (absent) king counts
 //   as attacked.
-// - Two kings a side: the set-up follows the last king found (the higher
-//   square); the other king moves like a piece that may not be taken.
+// - Two kings a side: the king looked at (for check and legality) is the
+//   last one found at set-up (the higher square), then whichever king moved
+//   last; the other is a piece the engine lets be taken (White plays Rxh8,
+//   taking the h8 king, and Black answers with the e8 king).
 // - White to move with the black king in check: the engine does not take the
 //   king, since taking it leaves Black without moves and without check, which
 //   it scores as stalemate; it plays a king move (Kh1-g2) instead.

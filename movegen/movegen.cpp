@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "movegen/attack.h"
+#include "movegen/bitboard.h"
 #include "movegen/geometry.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -60,8 +61,11 @@ struct MoveWriter {
 };
 
 // Knight or king: the targets of its table in order. An own piece blocks.
+// others holds the squares of the other colour (and of anything that is no
+// piece code): a capture-only list skips a piece with none among its targets.
 template <bool CAPTURES_ONLY, int SIGN>
-void add_steps(MoveWriter& out, int s, int piece, const int* targets) {
+void add_steps(MoveWriter& out, int s, int piece, const int* targets, Bitboard target_mask, Bitboard others) {
+    if (CAPTURES_ONLY && !(target_mask & others)) return;
     for (int i = 1; i <= targets[0]; i++) {
         int t = targets[i];
         int victim = board[t];
@@ -74,9 +78,18 @@ void add_steps(MoveWriter& out, int s, int piece, const int* targets) {
 }
 
 // Line piece: the lines first_dir..last_dir, nearest square first; the first
-// occupied square ends a line.
+// occupied square ends a line. A capture-only list looks at that square
+// alone, found from the occupied squares.
 template <bool CAPTURES_ONLY, int SIGN>
-void add_lines(MoveWriter& out, int s, int piece, int first_dir, int last_dir) {
+void add_lines(MoveWriter& out, int s, int piece, int first_dir, int last_dir, Bitboard occupied) {
+    if (CAPTURES_ONLY) {
+        for (int d = first_dir; d <= last_dir; d++) {
+            const int t = line_stop(s, d, occupied);  // s itself for an empty line, holding the mover
+            const int victim = board[t];
+            if (victim * SIGN < 0) out.add(s, t, piece, victim, MOVE_CAPTURE);
+        }
+        return;
+    }
     for (int d = first_dir; d <= last_dir; d++) {
         const int* line = ray[s][d];
         for (int i = 1; i <= line[0]; i++) {
@@ -95,7 +108,7 @@ void add_lines(MoveWriter& out, int s, int piece, int first_dir, int last_dir) {
 // White's moves; with CAPTURES_ONLY the captures, en-passant captures and
 // promotions alone.
 template <bool CAPTURES_ONLY>
-int white_moves(Move* list) {
+int white_moves(Move* list, const PieceSets& sets) {
     constexpr int SIGN = 1;
     constexpr int pawn = PAWN, knight = KNIGHT, bishop = BISHOP, rook = ROOK, queen = QUEEN, king = KING;
     constexpr int forward = 8, toward_h = 9, toward_a = 7;
@@ -107,9 +120,14 @@ int white_moves(Move* list) {
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
     const int rights = castle_word[game_ply];
 
-    for (int s = A1; s <= H8; s++) {
+    // The own pieces in square order. A value that is no piece code is in no
+    // set and gives no move, as a plain scan of board[] would find.
+    const Bitboard own = sets.of(pawn) | sets.of(knight) | sets.of(bishop) | sets.of(rook) | sets.of(queen) |
+                         sets.of(king);
+    const Bitboard others = sets.occupied & ~own;
+    for (Bitboard pieces = own; pieces; pieces &= pieces - 1) {
+        const int s = lowest_square(pieces);
         const int piece = board[s];
-        if (piece <= 0) continue;
 
         if (piece == pawn) {
             const int rank = rank_of(s), file = file_of(s);
@@ -146,15 +164,15 @@ int white_moves(Move* list) {
                     out.add_en_passant(s, t, pawn, s - 1);
             }
         } else if (piece == knight) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s]);
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s], step_masks.knight[s], others);
         } else if (piece == bishop) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST, sets.occupied);
         } else if (piece == rook) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH, sets.occupied);
         } else if (piece == queen) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST, sets.occupied);
         } else if (piece == king) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s]);
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s], step_masks.king[s], others);
             // Castling starts from the home square only, so a second king on
             // an edited board does not repeat it.
             if (CAPTURES_ONLY || s != king_home) continue;
@@ -173,7 +191,7 @@ int white_moves(Move* list) {
 
 // Black's moves: the mirror image of white_moves.
 template <bool CAPTURES_ONLY>
-int black_moves(Move* list) {
+int black_moves(Move* list, const PieceSets& sets) {
     constexpr int SIGN = -1;
     constexpr int pawn = -PAWN, knight = -KNIGHT, bishop = -BISHOP, rook = -ROOK, queen = -QUEEN, king = -KING;
     constexpr int forward = -8, toward_h = -7, toward_a = -9;
@@ -185,9 +203,14 @@ int black_moves(Move* list) {
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
     const int rights = castle_word[game_ply];
 
-    for (int s = A1; s <= H8; s++) {
+    // The own pieces in square order. A value that is no piece code is in no
+    // set and gives no move, as a plain scan of board[] would find.
+    const Bitboard own = sets.of(pawn) | sets.of(knight) | sets.of(bishop) | sets.of(rook) | sets.of(queen) |
+                         sets.of(king);
+    const Bitboard others = sets.occupied & ~own;
+    for (Bitboard pieces = own; pieces; pieces &= pieces - 1) {
+        const int s = lowest_square(pieces);
         const int piece = board[s];
-        if (piece >= 0) continue;
 
         if (piece == pawn) {
             const int rank = rank_of(s), file = file_of(s);
@@ -224,15 +247,15 @@ int black_moves(Move* list) {
                     out.add_en_passant(s, t, pawn, s - 1);
             }
         } else if (piece == knight) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s]);
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s], step_masks.knight[s], others);
         } else if (piece == bishop) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST, sets.occupied);
         } else if (piece == rook) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH, sets.occupied);
         } else if (piece == queen) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST, sets.occupied);
         } else if (piece == king) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s]);
+            add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s], step_masks.king[s], others);
             // Castling starts from the home square only, so a second king on
             // an edited board does not repeat it.
             if (CAPTURES_ONLY || s != king_home) continue;
@@ -251,26 +274,39 @@ int black_moves(Move* list) {
 
 }  // namespace
 
+// The generators work from the piece sets of the board; the entry points
+// without them collect them first.
+
 int generate_white_moves(Move* list, int* scores, uint64_t key) {
-    int count = white_moves<false>(list);
+    PieceSets sets;
+    collect_piece_sets(sets);
+    int count = white_moves<false>(list, sets);
     score_moves(count, list, scores, key, WHITE);
     return count;
 }
 
 int generate_black_moves(Move* list, int* scores, uint64_t key) {
-    int count = black_moves<false>(list);
+    PieceSets sets;
+    collect_piece_sets(sets);
+    int count = black_moves<false>(list, sets);
     score_moves(count, list, scores, key, BLACK);
     return count;
 }
 
 int generate_white_captures(Move* list, int* scores) {
-    int count = white_moves<true>(list);
-    score_captures(count, list, scores);
-    return count;
+    PieceSets sets;
+    collect_piece_sets(sets);
+    return generate_captures_in(list, scores, WHITE, sets);
 }
 
 int generate_black_captures(Move* list, int* scores) {
-    int count = black_moves<true>(list);
+    PieceSets sets;
+    collect_piece_sets(sets);
+    return generate_captures_in(list, scores, BLACK, sets);
+}
+
+int generate_captures_in(Move* list, int* scores, int side, const PieceSets& sets) {
+    int count = side == WHITE ? white_moves<true>(list, sets) : black_moves<true>(list, sets);
     score_captures(count, list, scores);
     return count;
 }

@@ -21,6 +21,10 @@ int generate_captures(Move* list, int* scores, int side);
 int generate_legal_moves(Move* list, int* scores, int side);
 
 struct PieceSets;
+// generate_captures from the piece sets of the current board, for a caller
+// that has collected them anyway (the quiescence search).
+int generate_captures_in(Move* list, int* scores, int side, const PieceSets& sets);
+
 // Drops from the first count moves of side those that leave its king
 // attacked (attacked_after_move_in on sets, the piece sets of the current
 // board), keeping the order and moving the scores along; returns the number

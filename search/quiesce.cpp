@@ -34,7 +34,8 @@ int quiescence(int alpha, int beta) {
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
 
-    // One set of piece sets serves the check test and the evaluation.
+    // One collection of piece sets serves the check test, the evaluation and
+    // the capture generator.
     PieceSets sets;
     collect_piece_sets(sets);
     const bool in_check = is_attacked_in(sets, king_square[s], s);
@@ -50,7 +51,7 @@ int quiescence(int alpha, int beta) {
         const int stand = evaluate_with(sets);
         if (stand >= beta) return beta;
         if (stand > alpha) alpha = stand;
-        count = generate_captures(move_list[p], move_score[p], s);
+        count = generate_captures_in(move_list[p], move_score[p], s, sets);
     }
 
     bool legal_found = false;

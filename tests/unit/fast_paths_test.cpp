@@ -292,6 +292,33 @@ TEST_F(FastPathsTest, TestsBeforeTheMoveAnswerAsMakeAndIsAttacked) {
     }
 }
 
+// The capture generator's list is the full list's captures and promotions,
+// in the same order, with the same records, with or without given sets.
+TEST_F(FastPathsTest, CaptureListIsTheFullListsTacticalPart) {
+    int captures_seen = 0;
+    for_random_positions([&] {
+        PieceSets sets;
+        collect_piece_sets(sets);
+        for (int side : {WHITE, BLACK}) {
+            const int all = generate_moves(move_list[1], move_score[1], 0, side);
+            std::vector<Move> expected;
+            for (int i = 0; i < all; i++)
+                if (move_list[1][i].flags & (MOVE_CAPTURE | MOVE_PROMOTION_MASK)) expected.push_back(move_list[1][i]);
+            const int plain = generate_captures(move_list[2], move_score[2], side);
+            const int given = generate_captures_in(move_list[3], move_score[3], side, sets);
+            ASSERT_EQ(plain, static_cast<int>(expected.size()));
+            ASSERT_EQ(given, plain);
+            for (int i = 0; i < plain; i++) {
+                ASSERT_EQ(move_bits(move_list[2][i]), move_bits(expected[i])) << "index " << i;
+                ASSERT_EQ(move_bits(move_list[3][i]), move_bits(move_list[2][i])) << "index " << i;
+                ASSERT_EQ(move_score[3][i], move_score[2][i]) << "index " << i;
+            }
+            captures_seen += plain;
+        }
+    });
+    EXPECT_GT(captures_seen, 1000);
+}
+
 // The picker returns the indices in the order of a stable sort by falling
 // score, whatever the scores (ties, negative ones, a single move).
 TEST_F(FastPathsTest, PickerFollowsAStableSortByScore) {

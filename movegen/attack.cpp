@@ -118,9 +118,12 @@ int attacked_by_sets(const PieceSets& sets, Bitboard occupied, Bitboard gone, in
 
     // The stop of a line is its nearest occupied square, or its empty last
     // square, or the square itself for an empty line (never an attacker).
+    // Lines without an attacking line piece on them need no stop.
     Bitboard straight_stops = 0, diagonal_stops = 0;
-    for (int d = DIR_EAST; d <= DIR_SOUTH; d++) straight_stops |= square_bit(line_stop(square, d, occupied));
-    for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++) diagonal_stops |= square_bit(line_stop(square, d, occupied));
+    for (int d = DIR_EAST; d <= DIR_SOUTH; d++)
+        if (line_masks.squares[square][d] & straight) straight_stops |= square_bit(line_stop(square, d, occupied));
+    for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++)
+        if (line_masks.squares[square][d] & diagonal) diagonal_stops |= square_bit(line_stop(square, d, occupied));
     const Bitboard itself = square_bit(square);
 
     // An enemy king next to the square is the nearest piece of its line,

@@ -177,12 +177,12 @@ int white_moves(Move* list, const PieceSets& sets) {
             // an edited board does not repeat it.
             if (CAPTURES_ONLY || s != king_home) continue;
             if (!(rights & NO_CASTLE_WHITE_LONG) && board[D1] == EMPTY && board[C1] == EMPTY &&
-                board[B1] == EMPTY && board[A1] == rook && !is_attacked(E1, WHITE) &&
-                !is_attacked(D1, WHITE) && !is_attacked(C1, WHITE))
+                board[B1] == EMPTY && board[A1] == rook && !is_attacked_in(sets, E1, WHITE) &&
+                !is_attacked_in(sets, D1, WHITE) && !is_attacked_in(sets, C1, WHITE))
                 out.add(E1, C1, king, EMPTY, MOVE_CASTLE_WHITE_LONG);
             if (!(rights & NO_CASTLE_WHITE_SHORT) && board[F1] == EMPTY && board[G1] == EMPTY &&
-                board[H1] == rook && !is_attacked(E1, WHITE) && !is_attacked(F1, WHITE) &&
-                !is_attacked(G1, WHITE))
+                board[H1] == rook && !is_attacked_in(sets, E1, WHITE) && !is_attacked_in(sets, F1, WHITE) &&
+                !is_attacked_in(sets, G1, WHITE))
                 out.add(E1, G1, king, EMPTY, MOVE_CASTLE_WHITE_SHORT);
         }
     }
@@ -260,12 +260,12 @@ int black_moves(Move* list, const PieceSets& sets) {
             // an edited board does not repeat it.
             if (CAPTURES_ONLY || s != king_home) continue;
             if (!(rights & NO_CASTLE_BLACK_LONG) && board[D8] == EMPTY && board[C8] == EMPTY &&
-                board[B8] == EMPTY && board[A8] == rook && !is_attacked(E8, BLACK) &&
-                !is_attacked(D8, BLACK) && !is_attacked(C8, BLACK))
+                board[B8] == EMPTY && board[A8] == rook && !is_attacked_in(sets, E8, BLACK) &&
+                !is_attacked_in(sets, D8, BLACK) && !is_attacked_in(sets, C8, BLACK))
                 out.add(E8, C8, king, EMPTY, MOVE_CASTLE_BLACK_LONG);
             if (!(rights & NO_CASTLE_BLACK_SHORT) && board[F8] == EMPTY && board[G8] == EMPTY &&
-                board[H8] == rook && !is_attacked(E8, BLACK) && !is_attacked(F8, BLACK) &&
-                !is_attacked(G8, BLACK))
+                board[H8] == rook && !is_attacked_in(sets, E8, BLACK) && !is_attacked_in(sets, F8, BLACK) &&
+                !is_attacked_in(sets, G8, BLACK))
                 out.add(E8, G8, king, EMPTY, MOVE_CASTLE_BLACK_SHORT);
         }
     }
@@ -280,16 +280,18 @@ int black_moves(Move* list, const PieceSets& sets) {
 int generate_white_moves(Move* list, int* scores, uint64_t key) {
     PieceSets sets;
     collect_piece_sets(sets);
-    int count = white_moves<false>(list, sets);
-    score_moves(count, list, scores, key, WHITE);
-    return count;
+    return generate_moves_in(list, scores, key, WHITE, sets);
 }
 
 int generate_black_moves(Move* list, int* scores, uint64_t key) {
     PieceSets sets;
     collect_piece_sets(sets);
-    int count = black_moves<false>(list, sets);
-    score_moves(count, list, scores, key, BLACK);
+    return generate_moves_in(list, scores, key, BLACK, sets);
+}
+
+int generate_moves_in(Move* list, int* scores, uint64_t key, int side, const PieceSets& sets) {
+    int count = side == WHITE ? white_moves<false>(list, sets) : black_moves<false>(list, sets);
+    score_moves(count, list, scores, key, side);
     return count;
 }
 

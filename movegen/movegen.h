@@ -21,6 +21,9 @@ int generate_captures(Move* list, int* scores, int side);
 int generate_legal_moves(Move* list, int* scores, int side);
 
 struct PieceSets;
+// generate_moves from the piece sets of the current board, for a caller that
+// has collected them anyway (the main search).
+int generate_moves_in(Move* list, int* scores, uint64_t key, int side, const PieceSets& sets);
 // generate_captures from the piece sets of the current board, for a caller
 // that has collected them anyway (the quiescence search).
 int generate_captures_in(Move* list, int* scores, int side, const PieceSets& sets);

@@ -50,7 +50,11 @@ int search(int alpha, int beta, int depth) {
     if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
 
     node_count++;
-    const bool in_check = is_attacked(king_square[s], s);
+    // One collection of piece sets serves the check test, the generator and
+    // the evasion filter.
+    PieceSets sets;
+    collect_piece_sets(sets);
+    const bool in_check = is_attacked_in(sets, king_square[s], s);
     if (in_check) depth++;
 
     // Transposition table, below the root.
@@ -66,7 +70,7 @@ int search(int alpha, int beta, int depth) {
         }
     }
 
-    int count = generate_moves(move_list[p], move_score[p], key, s);
+    int count = generate_moves_in(move_list[p], move_score[p], key, s, sets);
     move_count = count;  // the table keeps the number generated
 
     // In check most moves are illegal: below the root they are dropped before
@@ -78,8 +82,6 @@ int search(int alpha, int beta, int depth) {
         // A stop noticed by this node's poll ends the loop at its first
         // move, illegal or not; that holds without the moves dropped too.
         if (stop_search && count > 0) return alpha;
-        PieceSets sets;
-        collect_piece_sets(sets);
         count = keep_legal_moves(move_list[p], move_score[p], count, s, sets);
     }
 

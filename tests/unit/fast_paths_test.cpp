@@ -293,7 +293,8 @@ TEST_F(FastPathsTest, TestsBeforeTheMoveAnswerAsMakeAndIsAttacked) {
 }
 
 // The capture generator's list is the full list's captures and promotions,
-// in the same order, with the same records, with or without given sets.
+// in the same order, with the same records; with given sets both generators
+// give what they give without.
 TEST_F(FastPathsTest, CaptureListIsTheFullListsTacticalPart) {
     int captures_seen = 0;
     for_random_positions([&] {
@@ -301,6 +302,11 @@ TEST_F(FastPathsTest, CaptureListIsTheFullListsTacticalPart) {
         collect_piece_sets(sets);
         for (int side : {WHITE, BLACK}) {
             const int all = generate_moves(move_list[1], move_score[1], 0, side);
+            ASSERT_EQ(generate_moves_in(move_list[4], move_score[4], 0, side, sets), all);
+            for (int i = 0; i < all; i++) {
+                ASSERT_EQ(move_bits(move_list[4][i]), move_bits(move_list[1][i])) << "index " << i;
+                ASSERT_EQ(move_score[4][i], move_score[1][i]) << "index " << i;
+            }
             std::vector<Move> expected;
             for (int i = 0; i < all; i++)
                 if (move_list[1][i].flags & (MOVE_CAPTURE | MOVE_PROMOTION_MASK)) expected.push_back(move_list[1][i]);

@@ -289,6 +289,12 @@ int generate_black_moves(Move* list, int* scores, uint64_t key) {
     return generate_moves_in(list, scores, key, BLACK, sets);
 }
 
+int generate_unscored_moves(Move* list, int side) {
+    PieceSets sets;
+    collect_piece_sets(sets);
+    return side == WHITE ? white_moves<false>(list, sets) : black_moves<false>(list, sets);
+}
+
 int generate_moves_in(Move* list, int* scores, uint64_t key, int side, const PieceSets& sets) {
     int count = side == WHITE ? white_moves<false>(list, sets) : black_moves<false>(list, sets);
     score_moves(count, list, scores, key, side);

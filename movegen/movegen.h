@@ -17,6 +17,9 @@ int generate_white_captures(Move* list, int* scores);
 int generate_black_captures(Move* list, int* scores);
 
 int generate_moves(Move* list, int* scores, uint64_t key, int side);
+// The moves of generate_moves without their ordering scores, for counting
+// (perft), where the order of trying them does not matter.
+int generate_unscored_moves(Move* list, int side);
 int generate_captures(Move* list, int* scores, int side);
 int generate_legal_moves(Move* list, int* scores, int side);
 

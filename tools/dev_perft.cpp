@@ -26,7 +26,7 @@ uint64_t count_leaves(int depth, int row) {
     if (depth == 0) return 1;
     Move* list = move_list[row];
     const int side = side_to_move;
-    const int count = generate_moves(list, move_score[row], 0, side);
+    const int count = generate_unscored_moves(list, side);
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
         make_move(list[i]);

@@ -290,11 +290,17 @@ TEST_F(FastPathsTest, TestsBeforeTheMoveAnswerAsMakeAndIsAttacked) {
         ASSERT_TRUE(load_fen(fen)) << fen;
         check_tests_before_the_move();
     }
+    // Edited boards with two kings of one colour: king_square names the last
+    // one set up, and a move of either makes it the one named.
+    place({{A8, KING}, {B1, KING}, {H8, -KING}, {D5, -ROOK}});
+    check_tests_before_the_move();
+    place({{A1, KING}, {C1, KING}, {A2, ROOK}, {A8, -KING}, {H1, -KING}, {E5, -BISHOP}});
+    check_tests_before_the_move();
 }
 
 // The capture generator's list is the full list's captures and promotions,
 // in the same order, with the same records; with given sets both generators
-// give what they give without.
+// give what they give without, and the unscored one the same moves.
 TEST_F(FastPathsTest, CaptureListIsTheFullListsTacticalPart) {
     int captures_seen = 0;
     for_random_positions([&] {
@@ -303,9 +309,11 @@ TEST_F(FastPathsTest, CaptureListIsTheFullListsTacticalPart) {
         for (int side : {WHITE, BLACK}) {
             const int all = generate_moves(move_list[1], move_score[1], 0, side);
             ASSERT_EQ(generate_moves_in(move_list[4], move_score[4], 0, side, sets), all);
+            ASSERT_EQ(generate_unscored_moves(move_list[5], side), all);
             for (int i = 0; i < all; i++) {
                 ASSERT_EQ(move_bits(move_list[4][i]), move_bits(move_list[1][i])) << "index " << i;
                 ASSERT_EQ(move_score[4][i], move_score[1][i]) << "index " << i;
+                ASSERT_EQ(move_bits(move_list[5][i]), move_bits(move_list[1][i])) << "index " << i;
             }
             std::vector<Move> expected;
             for (int i = 0; i < all; i++)

@@ -20,6 +20,7 @@
 #include "book/book.h"
 #include "driver/engine.h"
 #include "driver/options.h"
+#include "fast_paths_check.h"
 #include "fuzz_check.h"
 #include "movegen/movegen.h"
 
@@ -178,5 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     fuzz::check_game_replays();
+    FUZZ_CHECK(!fuzz::one_king_each_where_named() || fuzz::fast_paths_agree());
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "driver/options.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
+#include "fast_paths_check.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -156,5 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         fuzz::check_game_replays();
     }
+    // Wherever the game has gone, the searches' fast paths answer as the
+    // plain routines do (on boards with one king each, where they apply).
+    if (fuzz::one_king_each_where_named()) FUZZ_CHECK(fuzz::fast_paths_agree());
     return 0;
 }

@@ -1,0 +1,46 @@
+# Profile-guided optimisation of the Release build (VELMARCH_PGO).
+#
+# Before the engine's objects are compiled, a second tree of the same sources
+# is built under pgo-train/ with -fprofile-generate, and its velmarch-dev runs
+# the bench and a perft as the training workload. The profiles it writes sit
+# next to its objects; they are copied to the same relative places in this
+# tree, where -fprofile-use finds them. Any change to a source of the
+# libraries trains again. The profile changes only how the compiler lays out
+# and inlines the code: the program computes exactly what it computes without.
+
+set(VELMARCH_PGO_TRAIN_DIR ${CMAKE_BINARY_DIR}/pgo-train)
+set(VELMARCH_PGO_STAMP ${CMAKE_BINARY_DIR}/pgo-profile.stamp)
+# The nested build runs outside the outer build's job control, with its own jobs.
+cmake_host_system_information(RESULT VELMARCH_PGO_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+
+file(GLOB_RECURSE VELMARCH_PGO_INPUTS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/board/*.cpp ${CMAKE_SOURCE_DIR}/board/*.h
+  ${CMAKE_SOURCE_DIR}/movegen/*.cpp ${CMAKE_SOURCE_DIR}/movegen/*.h
+  ${CMAKE_SOURCE_DIR}/eval/*.cpp ${CMAKE_SOURCE_DIR}/eval/*.h
+  ${CMAKE_SOURCE_DIR}/search/*.cpp ${CMAKE_SOURCE_DIR}/search/*.h
+  ${CMAKE_SOURCE_DIR}/book/*.cpp ${CMAKE_SOURCE_DIR}/book/*.h
+  ${CMAKE_SOURCE_DIR}/driver/*.cpp ${CMAKE_SOURCE_DIR}/driver/*.h
+  ${CMAKE_SOURCE_DIR}/tools/*.cpp ${CMAKE_SOURCE_DIR}/tools/*.h)
+
+add_custom_command(OUTPUT ${VELMARCH_PGO_STAMP}
+  COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${VELMARCH_PGO_TRAIN_DIR} -G ${CMAKE_GENERATOR}
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+          -DVELMARCH_PGO=OFF -DVELMARCH_PGO_TRAINING=ON -DVELMARCH_TESTS=OFF -DVELMARCH_WERROR=${VELMARCH_WERROR}
+  COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
+          ${CMAKE_COMMAND} --build ${VELMARCH_PGO_TRAIN_DIR} --target velmarch-dev --parallel ${VELMARCH_PGO_JOBS}
+  COMMAND ${CMAKE_COMMAND} -DTREE=${VELMARCH_PGO_TRAIN_DIR} -DOUT=${CMAKE_BINARY_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/pgo_train.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${VELMARCH_PGO_STAMP}
+  DEPENDS ${VELMARCH_PGO_INPUTS}
+  COMMENT "Training the profile for profile-guided optimisation (bench and perft)"
+  VERBATIM)
+add_custom_target(velmarch_pgo_profile DEPENDS ${VELMARCH_PGO_STAMP})
+
+# Every object of the engine's libraries and programs waits for the profile,
+# compiles with it, and is compiled again when it changes.
+foreach(target velmarch_core velmarch_devlib velmarch velmarch-dev)
+  add_dependencies(${target} velmarch_pgo_profile)
+  target_compile_options(${target} PRIVATE ${VELMARCH_PGO_USE_OPTIONS})
+  get_target_property(target_sources ${target} SOURCES)
+  set_source_files_properties(${target_sources} PROPERTIES OBJECT_DEPENDS ${VELMARCH_PGO_STAMP})
+endforeach()

@@ -147,3 +147,41 @@ inline void collect_piece_sets(PieceSets& sets) {
 #else
 inline void collect_piece_sets(PieceSets& sets) { collect_piece_sets_plain(sets); }
 #endif
+
+// The squares make_move(m) writes, under the same conditions: from and to,
+// the taken pawn's square of an en-passant capture, the rook's two squares of
+// castling (exact flag values, as make_move tests them).
+struct WrittenSquares {
+    int count;
+    int square[4];
+};
+
+inline WrittenSquares squares_written_by(Move m) {
+    WrittenSquares w{2, {m.from, m.to, 0, 0}};
+    if ((m.flags & MOVE_CAPTURE) && (m.flags & MOVE_EN_PASSANT)) w.square[w.count++] = m.ep_square;
+    if (!(m.flags & MOVE_PROMOTION_MASK) && (m.flags & MOVE_CASTLE_MASK)) {
+        switch (m.flags) {
+        case MOVE_CASTLE_WHITE_SHORT: w = {4, {m.from, m.to, H1, F1}}; break;
+        case MOVE_CASTLE_WHITE_LONG: w = {4, {m.from, m.to, A1, D1}}; break;
+        case MOVE_CASTLE_BLACK_SHORT: w = {4, {m.from, m.to, H8, F8}}; break;
+        case MOVE_CASTLE_BLACK_LONG: w = {4, {m.from, m.to, A8, D8}}; break;
+        default: break;
+        }
+    }
+    return w;
+}
+
+// Brings sets collected before a move up to date with board[] after it:
+// each written square leaves the set of the value it held (before) and joins
+// the set of the value it holds now. A few operations instead of a pass over
+// the board; the result is what collect_piece_sets gives.
+inline void update_piece_sets(PieceSets& sets, const WrittenSquares& written, const int* before) {
+    for (int i = 0; i < written.count; i++) {
+        const int s = written.square[i];
+        const unsigned old_index = static_cast<unsigned>(before[i] + KING);
+        const unsigned new_index = static_cast<unsigned>(board[s] + KING);
+        if (old_index < 13) sets.by_code[old_index] &= ~square_bit(s);
+        if (new_index < 13) sets.by_code[new_index] |= square_bit(s);
+    }
+    sets.occupied = ~sets.by_code[KING];
+}

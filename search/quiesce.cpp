@@ -11,6 +11,7 @@
 #include "movegen/attack.h"
 #include "movegen/bitboard.h"
 #include "movegen/movegen.h"
+#include "search/node_sets.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -34,15 +35,14 @@ int quiescence(int alpha, int beta) {
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
 
-    // One collection of piece sets serves the check test, the evaluation and
-    // the capture generator.
-    PieceSets sets;
-    collect_piece_sets(sets);
+    // One set of piece sets serves the check test, the evaluation and the
+    // generators.
+    const PieceSets& sets = sets_of_node(p);
     const bool in_check = is_attacked_in(sets, king_square[s], s);
     int count;
     if (in_check) {
         // Key 0: the hash-move lookup of the ordering finds nothing here.
-        count = generate_moves(move_list[p], move_score[p], 0, s);
+        count = generate_moves_in(move_list[p], move_score[p], 0, s, sets);
         // Most moves do not meet the check: drop them before picking, so that
         // neither the picker nor make_move spends time on them. The others
         // keep their order, which is all the picker looks at.
@@ -58,16 +58,21 @@ int quiescence(int alpha, int beta) {
     for (int n = 0; n < count; n++) {
         const int i = pick_best_move(move_score[p], count);
         const Move m = move_list[p][i];
+        const WrittenSquares written = squares_written_by(m);
+        int before[4];
+        for (int k = 0; k < written.count; k++) before[k] = board[written.square[k]];
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // is_attacked(king_square[s], s), cheaper; the evasions are legal already.
         if (in_check || !attacked_after_move(m, s, 0)) {
             legal_found = true;
+            hand_down_sets(p, written, before);
             search_ply++;
             side_to_move ^= 1;
             score = -quiescence(-beta, -alpha);
             search_ply--;
             side_to_move ^= 1;
+            node_sets_ready[p + 1] = false;
         }
         unmake_move();
         if (stop_search) return alpha;

@@ -12,10 +12,13 @@
 #include "movegen/bitboard.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
+#include "search/node_sets.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 
 int search_ply;
+PieceSets node_sets[MAX_PLY];
+bool node_sets_ready[MAX_PLY];
 long long node_count;
 long long next_poll_nodes;
 int best_move_changed;
@@ -50,10 +53,9 @@ int search(int alpha, int beta, int depth) {
     if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
 
     node_count++;
-    // One collection of piece sets serves the check test, the generator and
-    // the evasion filter.
-    PieceSets sets;
-    collect_piece_sets(sets);
+    // One set of piece sets serves the check test, the generator and the
+    // evasion filter.
+    const PieceSets& sets = sets_of_node(p);
     const bool in_check = is_attacked_in(sets, king_square[s], s);
     if (in_check) depth++;
 
@@ -92,16 +94,21 @@ int search(int alpha, int beta, int depth) {
 
         const int j = pick_best_move(move_score[p], count);
         const Move m = move_list[p][j];
+        const WrittenSquares written = squares_written_by(m);
+        int before[4];
+        for (int k = 0; k < written.count; k++) before[k] = board[written.square[k]];
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // is_attacked(king_square[s], s), cheaper; the evasions are legal already.
         if (evasions_only || !attacked_after_move(m, s, in_check)) {
             legal_found = true;
+            hand_down_sets(p, written, before);
             side_to_move ^= 1;
             search_ply++;
             score = -search(-beta, -alpha, depth - 1);
             search_ply--;
             side_to_move ^= 1;
+            node_sets_ready[p + 1] = false;
         }
         unmake_move();
 

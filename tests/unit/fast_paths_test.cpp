@@ -16,7 +16,9 @@
 #include "movegen/attack.h"
 #include "movegen/bitboard.h"
 #include "movegen/geometry.h"
+#include "search/node_sets.h"
 #include "search/ordering.h"
+#include "search/quiesce.h"
 
 namespace {
 
@@ -331,6 +333,52 @@ TEST_F(FastPathsTest, CaptureListIsTheFullListsTacticalPart) {
         }
     });
     EXPECT_GT(captures_seen, 1000);
+}
+
+// The sets brought up to date over the squares a move writes are the sets
+// collected after it, for every pseudo-legal move (castling, en passant and
+// promotions included).
+TEST_F(FastPathsTest, UpdatedSetsAreTheSetsCollectedAfterTheMove) {
+    int moves_tried = 0;
+    auto check = [&] {
+        PieceSets before_move;
+        collect_piece_sets(before_move);
+        for (int side : {WHITE, BLACK}) {
+            const int count = generate_moves(move_list[1], move_score[1], 0, side);
+            for (int i = 0; i < count; i++) {
+                const Move m = move_list[1][i];
+                const WrittenSquares written = squares_written_by(m);
+                int before[4];
+                for (int k = 0; k < written.count; k++) before[k] = board[written.square[k]];
+                make_move(m);
+                PieceSets updated = before_move, collected;
+                update_piece_sets(updated, written, before);
+                collect_piece_sets(collected);
+                unmake_move();
+                for (int code = -KING; code <= KING; code++)
+                    ASSERT_EQ(updated.of(code), collected.of(code)) << "code " << code << " flags " << m.flags;
+                ASSERT_EQ(updated.occupied, collected.occupied) << "flags " << m.flags;
+                moves_tried++;
+            }
+        }
+    };
+    for_random_positions(check);
+    for (const char* fen : {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "8/8/8/KPp4r/8/8/8/7k w - c6 0 1",
+                            "1n2k3/P7/8/8/8/8/7p/4K1N1 b - - 0 1"}) {
+        ASSERT_TRUE(load_fen(fen)) << fen;
+        check();
+    }
+    EXPECT_GT(moves_tried, 10000);
+}
+
+// Handed-down sets are marked only while the parent's call runs: after a
+// search nothing is left marked, so a node started directly collects its own.
+TEST_F(FastPathsTest, NoHandedDownSetsOutliveTheSearch) {
+    ASSERT_TRUE(load_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+    init_eval_weights(0);
+    search_ply = 0;
+    quiescence(-INF_SCORE, INF_SCORE);
+    for (int p = 0; p < MAX_PLY; p++) EXPECT_FALSE(node_sets_ready[p]) << "ply " << p;
 }
 
 // The picker returns the indices in the order of a stable sort by falling

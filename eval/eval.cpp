@@ -246,7 +246,7 @@ bool weights_changed(const ControlTables& t, const int* weights) {
     return difference != 0;
 }
 
-void refresh_control_tables() {
+void refresh_tables() {
     if (control_tables_built && !weights_changed(control_tables[WHITE], white_attack_weight) &&
         !weights_changed(control_tables[BLACK], black_attack_weight))
         return;
@@ -325,8 +325,14 @@ int evaluate() {
     return evaluate_with(sets);
 }
 
+void refresh_eval_tables() { refresh_tables(); }
+
 int evaluate_with(const PieceSets& sets) {
-    refresh_control_tables();
+    refresh_tables();
+    return evaluate_refreshed(sets);
+}
+
+int evaluate_refreshed(const PieceSets& sets) {
 
     int white_material = 0;
     int black_material = 0;

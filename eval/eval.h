@@ -21,6 +21,15 @@ struct PieceSets;
 // for a caller that has collected them anyway.
 int evaluate_with(const PieceSets& sets);
 
+// evaluate reads tables built from the working weights; this rebuilds them
+// when the weights differ from the copy they were built from. evaluate and
+// evaluate_with call it themselves.
+void refresh_eval_tables();
+// evaluate_with without that refresh, for a caller that has refreshed since
+// the working weights last changed: the searches refresh at the node that
+// starts a search tree, and nothing in a search writes the weights.
+int evaluate_refreshed(const PieceSets& sets);
+
 // Upper bound of a working weight: random bumps stop raising an entry there,
 // so no bump count can make the evaluation's sums overflow.
 constexpr int MAX_ATTACK_WEIGHT = 100000;

@@ -35,6 +35,9 @@ int quiescence(int alpha, int beta) {
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
 
+    // A node its parent did not start starts a search tree: the working
+    // weights may have changed since the last one.
+    if (!node_sets_ready[p]) refresh_eval_tables();
     // One set of piece sets serves the check test, the evaluation and the
     // generators.
     const PieceSets& sets = sets_of_node(p);
@@ -48,7 +51,7 @@ int quiescence(int alpha, int beta) {
         // keep their order, which is all the picker looks at.
         count = keep_legal_moves(move_list[p], move_score[p], count, s, sets);
     } else {
-        const int stand = evaluate_with(sets);
+        const int stand = evaluate_refreshed(sets);
         if (stand >= beta) return beta;
         if (stand > alpha) alpha = stand;
         count = generate_captures_in(move_list[p], move_score[p], s, sets);

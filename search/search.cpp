@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "driver/input.h"
 #include "driver/report.h"
+#include "eval/eval.h"
 #include "movegen/attack.h"
 #include "movegen/bitboard.h"
 #include "movegen/movegen.h"
@@ -53,6 +54,9 @@ int search(int alpha, int beta, int depth) {
     if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
 
     node_count++;
+    // A node its parent did not start starts a search tree: the working
+    // weights may have changed since the last one.
+    if (!node_sets_ready[p]) refresh_eval_tables();
     // One set of piece sets serves the check test, the generator and the
     // evasion filter.
     const PieceSets& sets = sets_of_node(p);

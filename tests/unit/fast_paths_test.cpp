@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "search_test_util.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "movegen/attack.h"
@@ -371,16 +372,6 @@ TEST_F(FastPathsTest, UpdatedSetsAreTheSetsCollectedAfterTheMove) {
     EXPECT_GT(moves_tried, 10000);
 }
 
-// Handed-down sets are marked only while the parent's call runs: after a
-// search nothing is left marked, so a node started directly collects its own.
-TEST_F(FastPathsTest, NoHandedDownSetsOutliveTheSearch) {
-    ASSERT_TRUE(load_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
-    init_eval_weights(0);
-    search_ply = 0;
-    quiescence(-INF_SCORE, INF_SCORE);
-    for (int p = 0; p < MAX_PLY; p++) EXPECT_FALSE(node_sets_ready[p]) << "ply " << p;
-}
-
 // The picker returns the indices in the order of a stable sort by falling
 // score, whatever the scores (ties, negative ones, a single move).
 TEST_F(FastPathsTest, PickerFollowsAStableSortByScore) {
@@ -400,6 +391,61 @@ TEST_F(FastPathsTest, PickerFollowsAStableSortByScore) {
         std::vector<int> working = scores;
         for (int n = 0; n < count; n++) ASSERT_EQ(pick_best_move(working.data(), count), expected[n]) << "round " << round;
     }
+}
+
+// The searches with a quiet input and the weights put back afterwards.
+class FastSearchTest : public search_test::SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        std::memcpy(saved_white_, white_attack_weight, sizeof saved_white_);
+        std::memcpy(saved_black_, black_attack_weight, sizeof saved_black_);
+    }
+    void TearDown() override {
+        std::memcpy(white_attack_weight, saved_white_, sizeof saved_white_);
+        std::memcpy(black_attack_weight, saved_black_, sizeof saved_black_);
+        SearchTest::TearDown();
+    }
+    int saved_white_[64];
+    int saved_black_[64];
+};
+
+// A search started after a direct write to the weights evaluates with them:
+// the node that starts the tree refreshes the evaluation's tables. Each
+// search is compared with the same search run after evaluate() has
+// refreshed the tables for sure, on cleared tables.
+TEST_F(FastSearchTest, SearchesSeeDirectWritesToTheWeights) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    auto fresh_start = [&] {
+        dev_init(search_test::TEST_HASH_BYTES);
+        load(fen);
+    };
+    int bump = 0;
+    for (int depth : {0, 1, 2}) {
+        fresh_start();
+        init_eval_weights(0);
+        quiescence(-INF_SCORE, INF_SCORE);  // the tables now hold the ordinary weights
+        bump++;
+        for (int& w : white_attack_weight) w += 2 * bump;
+        for (int& w : black_attack_weight) w += bump;
+        const int searched = depth == 0 ? quiescence(-INF_SCORE, INF_SCORE) : search(-INF_SCORE, INF_SCORE, depth);
+
+        fresh_start();
+        evaluate();
+        const int expected = depth == 0 ? quiescence(-INF_SCORE, INF_SCORE) : search(-INF_SCORE, INF_SCORE, depth);
+        EXPECT_EQ(searched, expected) << "depth " << depth;
+    }
+}
+
+// Handed-down sets are marked only while the parent's call runs: after a
+// search nothing is left marked, so a node started directly collects its own.
+TEST_F(FastSearchTest, NoHandedDownSetsOutliveTheSearch) {
+    load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    init_eval_weights(0);
+    quiescence(-INF_SCORE, INF_SCORE);
+    for (int p = 0; p < MAX_PLY; p++) ASSERT_FALSE(node_sets_ready[p]) << "ply " << p;
+    search(-INF_SCORE, INF_SCORE, 3);
+    for (int p = 0; p < MAX_PLY; p++) EXPECT_FALSE(node_sets_ready[p]) << "ply " << p;
 }
 
 }  // namespace

@@ -119,7 +119,9 @@ void unmake_move() {
         board[m.to] = EMPTY;
     }
 
-    // Castling flags are exact values: no other move carries them.
+    // Castling flags are exact values: no other move carries them. Most
+    // moves carry no castling bit and skip the comparisons.
+    if (!(m.flags & MOVE_CASTLE_MASK)) return;
     switch (m.flags) {
     case MOVE_CASTLE_WHITE_SHORT:
         board[H1] = ROOK;

@@ -36,11 +36,19 @@ add_custom_command(OUTPUT ${VELMARCH_PGO_STAMP}
   VERBATIM)
 add_custom_target(velmarch_pgo_profile DEPENDS ${VELMARCH_PGO_STAMP})
 
+# Link-time optimisation on top lets the profile guide inlining across the
+# modules (make_move and the attack tests into the search loops).
+include(CheckIPOSupported)
+check_ipo_supported(RESULT VELMARCH_IPO_SUPPORTED OUTPUT VELMARCH_IPO_MESSAGE LANGUAGES CXX)
+
 # Every object of the engine's libraries and programs waits for the profile,
 # compiles with it, and is compiled again when it changes.
 foreach(target velmarch_core velmarch_devlib velmarch velmarch-dev)
   add_dependencies(${target} velmarch_pgo_profile)
   target_compile_options(${target} PRIVATE ${VELMARCH_PGO_USE_OPTIONS})
+  if(VELMARCH_IPO_SUPPORTED)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+  endif()
   get_target_property(target_sources ${target} SOURCES)
   set_source_files_properties(${target_sources} PROPERTIES OBJECT_DEPENDS ${VELMARCH_PGO_STAMP})
 endforeach()

@@ -34,12 +34,6 @@ inline Move move_from_bits(uint64_t v) { return std::bit_cast<Move>(v); }
 // Same move: from, to and flags agree (other fields are not compared).
 inline bool same_move(Move a, Move b) { return a.from == b.from && a.to == b.to && a.flags == b.flags; }
 
-// The fields same_move compares as one value (bytes 0-1 and 6-7 of the
-// 64-bit view): same_move(a, b) exactly when move_identity(a) ==
-// move_identity(b). A loop comparing many moves with one uses it.
-constexpr uint64_t MOVE_IDENTITY_BITS = 0xFFFF00000000FFFFull;
-inline uint64_t move_identity(Move m) { return move_bits(m) & MOVE_IDENTITY_BITS; }
-
 constexpr uint16_t MOVE_CAPTURE = 0x0001;
 constexpr uint16_t MOVE_PAWN = 0x0004;
 constexpr uint16_t MOVE_EN_PASSANT = 0x0008;

@@ -49,20 +49,17 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
         has_hash_move = entry.key == key && entry.move_count != 0;
         hash_move = entry.move;
     }
-    // One comparison of identities per candidate instead of three of fields.
-    const uint64_t pv_move = move_identity(pv[0][p]);
-    const uint64_t killer_move = move_identity(killer[p]);
-    const uint64_t hash_identity = move_identity(hash_move);
+    const Move pv_move = pv[0][p];
+    const Move killer_move = killer[p];
     const int last_to = move_history[game_ply - 1].to;
     const int pv_bonus = (PV_BONUS_PLIES - p) * PV_PLY_BONUS;
 
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        const uint64_t id = move_identity(m);
         int s = history[m.to][m.from];
-        if (id == pv_move) s += pv_bonus;
-        if (has_hash_move && id == hash_identity) s += HASH_MOVE_BONUS;
-        if (id == killer_move) s += KILLER_BONUS;
+        if (same_move(m, pv_move)) s += pv_bonus;
+        if (has_hash_move && same_move(m, hash_move)) s += HASH_MOVE_BONUS;
+        if (same_move(m, killer_move)) s += KILLER_BONUS;
         if (m.flags & MOVE_CAPTURE) {
             if (m.to == last_to) s += RECAPTURE_BONUS;
             s += victim_attacker_term(m);

@@ -372,23 +372,6 @@ TEST_F(FastPathsTest, UpdatedSetsAreTheSetsCollectedAfterTheMove) {
     EXPECT_GT(moves_tried, 10000);
 }
 
-// Equal identities exactly for the same move, whatever the other bytes hold.
-TEST_F(FastPathsTest, MoveIdentityIsSameMove) {
-    std::mt19937 random(11);
-    int same_seen = 0;
-    for (int round = 0; round < 20000; round++) {
-        const uint64_t a = (uint64_t{random()} << 32) | random();
-        uint64_t b = (uint64_t{random()} << 32) | random();
-        // Copy some of a's bytes into b, so that fields agree often.
-        for (int byte = 0; byte < 8; byte++)
-            if (random() % 3 != 0) b = (b & ~(0xFFull << (8 * byte))) | (a & (0xFFull << (8 * byte)));
-        const Move ma = move_from_bits(a), mb = move_from_bits(b);
-        ASSERT_EQ(move_identity(ma) == move_identity(mb), same_move(ma, mb)) << std::hex << a << " " << b;
-        same_seen += same_move(ma, mb);
-    }
-    EXPECT_GT(same_seen, 100);
-}
-
 // The picker returns the indices in the order of a stable sort by falling
 // score, whatever the scores (ties, negative ones, a single move).
 TEST_F(FastPathsTest, PickerFollowsAStableSortByScore) {

@@ -38,6 +38,13 @@ int input_memfd = -1;      // the memory file the engine reads its input from
 int book_dir_fd = -1;      // directory holding white.bin and black.bin
 int original_dir_fd = -1;  // the fuzzer's own working directory
 int initial_king_table[64];
+std::string book_dir;      // removed again when the process ends
+
+void remove_book_dir() {
+    unlink((book_dir + "/white.bin").c_str());
+    unlink((book_dir + "/black.bin").c_str());
+    rmdir(book_dir.c_str());
+}
 
 // Settings for a fast run: a small hash table, shallow and short searches.
 constexpr int FUZZ_DEPTH = 3;
@@ -111,8 +118,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                               std::string("\x0c\x1c\x90\x91\x40", 5);
     const std::string black = book_bytes({"e2e4 e7e5 g1f3 b8c6", "e2e4 c7c5", "d2d4 g8f6 c2c4 e7e6",
                                           "d2d4 d7d5 d1d7"});
-    write_file(std::string(dir) + "/white.bin", white);
-    write_file(std::string(dir) + "/black.bin", black);
+    book_dir = dir;
+    std::atexit(remove_book_dir);
+    write_file(book_dir + "/white.bin", white);
+    write_file(book_dir + "/black.bin", black);
     book_dir_fd = open(dir, O_RDONLY | O_DIRECTORY);
     original_dir_fd = open(".", O_RDONLY | O_DIRECTORY);
     if (book_dir_fd < 0 || original_dir_fd < 0) std::abort();

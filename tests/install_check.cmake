@@ -63,7 +63,7 @@ foreach(pair "doc/velmarch.6|${INSTALL_MANDIR}/man6/velmarch.6"
   endif()
 endforeach()
 
-# The plugin file: spec line, engine command, variants.
+# The plugin file: format line, engine command, variants.
 file(STRINGS ${PREFIX}/${INSTALL_PLUGINDIR}/velmarch.eng plugin)
 if(NOT plugin STREQUAL "plugin spec 0.0;velmarch;chess")
   message(FATAL_ERROR "unexpected plugin file: ${plugin}")

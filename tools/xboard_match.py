@@ -95,9 +95,9 @@ def find_program(name):
     return shutil.which(name, path=GAME_PATH)
 
 
-def engine_command(spec):
+def engine_command(name_or_command):
     """Turn an engine name or command line into an argument list with an absolute program path."""
-    words = KNOWN_OPPONENTS.get(spec, None) or shlex.split(spec)
+    words = KNOWN_OPPONENTS.get(name_or_command, None) or shlex.split(name_or_command)
     if not words:
         return None
     program = find_program(words[0])

@@ -21,6 +21,14 @@ constexpr int KNIGHT_AND_BISHOP = 324 + 325;
 // Tilt added to the a1/h8 triangles (and taken from the h1/a8 triangles) when
 // the lowered corners are to be the light ones, h1 and a8.
 constexpr int TILT = 4;
+// Tilts stack with every new entry into phase 3 and are never undone, so a
+// long run of new games or edits could push the king term toward mate scores
+// and eventually overflow. Every entry stays within this bound: the king term
+// is then at most 45 * 2 * KING_TABLE_LIMIT, far below MATE_THRESHOLD, while a
+// real game (a few entries at most) never reaches it.
+constexpr int KING_TABLE_LIMIT = 100;
+
+int bounded_king_value(int v) { return v > KING_TABLE_LIMIT ? KING_TABLE_LIMIT : v < -KING_TABLE_LIMIT ? -KING_TABLE_LIMIT : v; }
 
 // Light squares: file + rank odd (a1 is dark, h1 and a8 are light).
 bool is_light_square(int s) { return (file_of(s) + rank_of(s)) % 2 == 1; }
@@ -69,8 +77,9 @@ int detect_phase() {
     if (game_phase == 3) return 3;
     int sign = tilt_for_bishop(white_mates ? white_bishop : black_bishop);
     for (int i = 0; i < 12; i++) {
-        king_endgame_table[corner_squares_a[i]] += sign;
-        king_endgame_table[corner_squares_b[i]] -= sign;
+        int a = corner_squares_a[i], b = corner_squares_b[i];
+        king_endgame_table[a] = bounded_king_value(king_endgame_table[a] + sign);
+        king_endgame_table[b] = bounded_king_value(king_endgame_table[b] - sign);
     }
     return 3;
 }

@@ -161,6 +161,30 @@ TEST_F(PhaseTest, TiltOncePerEntry) {
     expect_tilted_by(+4);
 }
 
+// Entering phase 3 over and over (new games, edits) stacks the tilt, but no
+// entry of the king table leaves its bound and the phase-3 score stays far
+// from the mate scores.
+TEST_F(PhaseTest, StackedTiltsStayBounded) {
+    for (int entry = 0; entry < 1000; entry++) {
+        place("8/8/8/4k3/2B5/8/8/4K1N1", WHITE);  // light bishop: +4 each entry
+        game_phase = detect_phase();
+        ASSERT_EQ(game_phase, 3);
+        place("6n1/8/8/4k3/2B5/8/8/4K1N1", WHITE);  // leave phase 3 again
+        game_phase = detect_phase();
+    }
+    for (int s = A1; s <= H8; s++) {
+        if (in_group(corner_squares_a, s)) EXPECT_EQ(king_endgame_table[s], 100) << "square " << s;
+        else if (in_group(corner_squares_b, s)) EXPECT_EQ(king_endgame_table[s], -100) << "square " << s;
+        else EXPECT_EQ(king_endgame_table[s], initial_king_table[s]) << "square " << s;
+    }
+    place("8/8/8/8/8/8/8/K1BN3k", WHITE);  // lone king on a dark corner square
+    game_phase = detect_phase();
+    ASSERT_EQ(game_phase, 3);
+    init_eval_weights(0);
+    EXPECT_LT(evaluate(), MATE_THRESHOLD);
+    EXPECT_GT(evaluate(), -MATE_THRESHOLD);
+}
+
 // In phase 3 the evaluation prefers the lone king in a corner of the
 // bishop's colour for the mating side: 45 per table unit, 8 units apart.
 TEST_F(PhaseTest, LoneKingIsDrivenToTheBishopColourCorner) {

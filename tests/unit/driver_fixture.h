@@ -16,13 +16,13 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "settings_snapshot.h"
 #include "tools/dev.h"
 
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {show_board,       book_enabled, post_thinking, kibitz_enabled,   whisper_enabled,
-                  move_time_budget, hash_bytes,   max_depth,     eval_noise,       aspiration_window};
+        saved_ = Settings::take();
         dev_init(1 << 20);
         char name[] = "velmarch";
         char* argv[] = {name, nullptr};
@@ -34,16 +34,7 @@ protected:
         reset_input(STDIN_FILENO);
         if (read_fd_ >= 0) close(read_fd_);
         read_fd_ = -1;
-        show_board = saved_.show_board;
-        book_enabled = saved_.book_enabled;
-        post_thinking = saved_.post_thinking;
-        kibitz_enabled = saved_.kibitz_enabled;
-        whisper_enabled = saved_.whisper_enabled;
-        move_time_budget = saved_.move_time_budget;
-        hash_bytes = saved_.hash_bytes;
-        max_depth = saved_.max_depth;
-        eval_noise = saved_.eval_noise;
-        aspiration_window = saved_.aspiration_window;
+        saved_.restore();
         stop_search = 0;
     }
 
@@ -60,11 +51,6 @@ protected:
     }
 
 private:
-    struct Saved {
-        int show_board, book_enabled, post_thinking, kibitz_enabled, whisper_enabled, move_time_budget;
-        int64_t hash_bytes;
-        int max_depth, eval_noise, aspiration_window;
-    };
-    Saved saved_{};
+    Settings saved_{};
     int read_fd_ = -1;
 };

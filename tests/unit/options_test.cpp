@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "settings_snapshot.h"
 
 namespace {
-
-struct Settings {
-    int show_board, book_enabled, post_thinking, kibitz_enabled, whisper_enabled, move_time_budget;
-    int64_t hash_bytes;
-    int max_depth, eval_noise, aspiration_window;
-};
 
 Settings parse(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -24,30 +19,15 @@ Settings parse(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     EXPECT_EQ(parse_options(static_cast<int>(argv.size()) - 1, argv.data()), 1);
-    return {show_board,       book_enabled, post_thinking, kibitz_enabled, whisper_enabled,
-            move_time_budget, hash_bytes,   max_depth,     eval_noise,     aspiration_window};
+    return Settings::take();
 }
 
 const Settings DEFAULTS = {0, 1, 0, 1, 1, 200, 4194304, 64, 0, 60};
 
 class OptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {show_board,       book_enabled, post_thinking, kibitz_enabled, whisper_enabled,
-                  move_time_budget, hash_bytes,   max_depth,     eval_noise,     aspiration_window};
-    }
-    void TearDown() override {
-        show_board = saved_.show_board;
-        book_enabled = saved_.book_enabled;
-        post_thinking = saved_.post_thinking;
-        kibitz_enabled = saved_.kibitz_enabled;
-        whisper_enabled = saved_.whisper_enabled;
-        move_time_budget = saved_.move_time_budget;
-        hash_bytes = saved_.hash_bytes;
-        max_depth = saved_.max_depth;
-        eval_noise = saved_.eval_noise;
-        aspiration_window = saved_.aspiration_window;
-    }
+    void SetUp() override { saved_ = Settings::take(); }
+    void TearDown() override { saved_.restore(); }
     Settings saved_{};
 };
 

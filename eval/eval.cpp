@@ -150,8 +150,8 @@ inline int add_black_attacks(int counts[64], int s, int piece) {
 // squares the piece attacks): the same integer terms, so the same value.
 // evaluate runs at nearly every node of the quiescence search, and this form
 // saves it the two count arrays, their scattered increments and the two dot
-// products: a pawn, knight or king adds one table entry, a line piece two
-// differences of running sums per line, found with the line masks.
+// products: a pawn, knight or king adds one table entry, a line piece one
+// entry per line through its square, looked up by the occupancy of the line.
 //
 // The tables below are built from the working weights, and rebuilt whenever
 // those differ from the copy they were built from, so a direct write to the
@@ -159,9 +159,66 @@ inline int add_black_attacks(int counts[64], int s, int piece) {
 
 // Lines by orientation; each one's rising and falling direction.
 constexpr int LINE_ORIENTATIONS = 4;
+constexpr int RANK_LINE = 0, FILE_LINE = 1;
 constexpr int rising_direction[LINE_ORIENTATIONS] = {DIR_EAST, DIR_NORTH, DIR_NORTHEAST, DIR_NORTHWEST};
 constexpr int falling_direction[LINE_ORIENTATIONS] = {DIR_WEST, DIR_SOUTH, DIR_SOUTHWEST, DIR_SOUTHEAST};
-constexpr int ORTHOGONAL_LINES = 0, DIAGONAL_LINES = 2;  // first orientation of each pair
+constexpr int DIAGONAL_LINES = 2;  // the first diagonal orientation
+
+// How far a line piece reaches along a line depends only on which of the
+// line's six inner squares are occupied (the two end squares are reached
+// whether occupied or not). Those six bits make an index 0..63, gathered
+// with a shift, a mask and at most one multiplication; bit j stands for the
+// line's square on file j + 1 (ranks, diagonals) or rank j + 1 (files).
+//
+// The occupancy index replaced two nearest-square searches per line: the
+// line pieces were most of the evaluation's cost, and the evaluation about a
+// quarter of the search's.
+constexpr int LINE_INDEXES = 64;
+constexpr Bitboard FILE_A_INNER = 0x0001010101010100;  // a2..a7
+// Moves the bit of a2..a7 (square 8r, r = 1..6) to bit 57 + r; no two
+// partial products meet, so nothing carries into the top six bits.
+constexpr Bitboard FILE_GATHER = (Bitboard{1} << 50) | (Bitboard{1} << 43) | (Bitboard{1} << 36) |
+                                 (Bitboard{1} << 29) | (Bitboard{1} << 22) | (Bitboard{1} << 15);
+// Moves a diagonal's square on file f (at most one per file) to bit 57 + f.
+constexpr Bitboard FILE_B_GATHER = 0x0202020202020202;
+constexpr Bitboard FILES_B_TO_G = 0x7e7e7e7e7e7e7e7e;
+
+// The squares of each diagonal through s on files b..g, s left out.
+struct DiagonalMasks {
+    Bitboard inner[2][64];  // [orientation - DIAGONAL_LINES][square]
+};
+
+constexpr DiagonalMasks make_diagonal_masks() {
+    DiagonalMasks m{};
+    for (int o = DIAGONAL_LINES; o < LINE_ORIENTATIONS; o++)
+        for (int s = 0; s < 64; s++)
+            m.inner[o - DIAGONAL_LINES][s] =
+                (line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]]) &
+                FILES_B_TO_G;
+    return m;
+}
+
+constexpr DiagonalMasks diagonal_masks = make_diagonal_masks();
+
+inline int rank_index(int s, Bitboard occupied) { return static_cast<int>((occupied >> ((s & 56) + 1)) & 63); }
+inline int file_index(int s, Bitboard occupied) {
+    return static_cast<int>((((occupied >> (s & 7)) & FILE_A_INNER) * FILE_GATHER) >> 58);
+}
+inline int diagonal_index(int o, int s, Bitboard occupied) {
+    return static_cast<int>(((occupied & diagonal_masks.inner[o - DIAGONAL_LINES][s]) * FILE_B_GATHER) >> 58);
+}
+
+// The square that bit j of line index of orientation o at s stands for; -1
+// when a short diagonal has no square on that file.
+int index_square(int o, int s, int j) {
+    if (o == RANK_LINE) return (s & 56) + j + 1;
+    if (o == FILE_LINE) return (j + 1) * 8 + (s & 7);
+    const Bitboard line =
+        line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]] | square_bit(s);
+    for (Bitboard b = line; b; b &= b - 1)
+        if (file_of(lowest_square(b)) == j + 1) return lowest_square(b);
+    return -1;
+}
 
 // Everything evaluate reads of one side's working weights.
 struct ControlTables {
@@ -169,8 +226,9 @@ struct ControlTables {
     int pawn[64];                     // PAWN_ATTACK x weights of the squares a pawn on s attacks
     int knight[64];                   // KNIGHT_ATTACK x weights of the knight targets of s
     int king[64];                     // KING_ATTACK x weights of the king targets of s
-    int through[LINE_ORIENTATIONS][64];  // weights of s's line from its low end up to s, s included
-    int before[LINE_ORIENTATIONS][64];   // the same without s
+    // Weights of the squares a line piece on s reaches along both directions
+    // of a line, s left out, by the line's occupancy index.
+    int line[LINE_ORIENTATIONS][64][LINE_INDEXES];
 };
 
 ControlTables control_tables[2];  // [side]
@@ -183,22 +241,37 @@ int targets_weight(const int* weights, const int* targets) {
     return sum;
 }
 
-// The running sums along every line, and the tables that do not depend on
-// the pawns' direction.
+// Weights of the squares of line d from s up to and including the first
+// square in occupied.
+int reach_weight(const int* weights, int s, int d, Bitboard occupied) {
+    int sum = 0;
+    for (Bitboard line = line_masks.squares[s][d]; line;) {
+        const int t = line_rises(d) ? lowest_square(line) : highest_square(line);
+        sum += weights[t];
+        if (occupied & square_bit(t)) break;
+        line &= ~square_bit(t);
+    }
+    return sum;
+}
+
+// The line tables, and the tables that do not depend on the pawns' direction.
 void fill_shared_tables(ControlTables& t, const int* weights) {
     for (int s = A1; s <= H8; s++) {
         t.weights[s] = weights[s];
         t.knight[s] = KNIGHT_ATTACK * targets_weight(weights, knight_targets[s]);
         t.king[s] = KING_ATTACK * targets_weight(weights, king_targets[s]);
     }
-    // Squares in rising order: a square's neighbour on the falling side of
-    // its line is done before it.
     for (int o = 0; o < LINE_ORIENTATIONS; o++) {
         for (int s = A1; s <= H8; s++) {
-            const Bitboard below = line_masks.squares[s][falling_direction[o]];
-            const int previous = below ? t.through[o][highest_square(below)] : 0;
-            t.before[o][s] = previous;
-            t.through[o][s] = previous + weights[s];
+            for (int index = 0; index < LINE_INDEXES; index++) {
+                Bitboard occupied = 0;
+                for (int j = 0; j < 6; j++) {
+                    const int u = index_square(o, s, j);
+                    if ((index >> j & 1) && u >= 0) occupied |= square_bit(u);
+                }
+                t.line[o][s][index] = reach_weight(weights, s, rising_direction[o], occupied) +
+                                      reach_weight(weights, s, falling_direction[o], occupied);
+            }
         }
     }
 }
@@ -255,16 +328,15 @@ void refresh_tables() {
     control_tables_built = true;
 }
 
-// Weights a line piece on s attacks along the lines of orientations first and
-// first + 1: on each, the stretch between the two stops, without s itself.
-int line_control(const ControlTables& t, int s, Bitboard occupied, int first) {
-    int sum = 0;
-    for (int o = first; o < first + 2; o++) {
-        const int up = line_stop(s, rising_direction[o], occupied);
-        const int down = line_stop(s, falling_direction[o], occupied);
-        sum += t.through[o][up] - t.before[o][down] - t.weights[s];
-    }
-    return sum;
+// Weights a line piece on s attacks along its rank and file.
+inline int orthogonal_control(const ControlTables& t, int s, Bitboard occupied) {
+    return t.line[RANK_LINE][s][rank_index(s, occupied)] + t.line[FILE_LINE][s][file_index(s, occupied)];
+}
+
+// Weights a line piece on s attacks along its two diagonals.
+inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
+    return t.line[DIAGONAL_LINES][s][diagonal_index(DIAGONAL_LINES, s, occupied)] +
+           t.line[DIAGONAL_LINES + 1][s][diagonal_index(DIAGONAL_LINES + 1, s, occupied)];
 }
 
 // Control of one side's pieces (sign +1 for White's codes, -1 for Black's);
@@ -288,16 +360,16 @@ int side_control(const PieceSets& sets, const ControlTables& t, int sign, int& m
     }
     for (Bitboard b = bishops; b; b &= b - 1) {
         material += BISHOP_MATERIAL;
-        bishop_lines += line_control(t, lowest_square(b), occupied, DIAGONAL_LINES);
+        bishop_lines += diagonal_control(t, lowest_square(b), occupied);
     }
     for (Bitboard b = rooks; b; b &= b - 1) {
         material += ROOK_MATERIAL;
-        rook_lines += line_control(t, lowest_square(b), occupied, ORTHOGONAL_LINES);
+        rook_lines += orthogonal_control(t, lowest_square(b), occupied);
     }
     for (Bitboard b = queens; b; b &= b - 1) {
         const int s = lowest_square(b);
         material += QUEEN_MATERIAL;
-        queen_lines += line_control(t, s, occupied, ORTHOGONAL_LINES) + line_control(t, s, occupied, DIAGONAL_LINES);
+        queen_lines += orthogonal_control(t, s, occupied) + diagonal_control(t, s, occupied);
     }
     for (Bitboard b = kings; b; b &= b - 1) control += t.king[lowest_square(b)];
     return control + BISHOP_ATTACK * bishop_lines + ROOK_ATTACK * rook_lines + QUEEN_ATTACK * queen_lines;

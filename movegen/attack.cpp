@@ -112,31 +112,52 @@ int attacked_after_move(Move m, int side, int attacked_before) {
 
 namespace {
 
+// The squares of the lines through each square, s itself left out: where a
+// rook (straight) or bishop (diagonal) can stand to attack it.
+struct LineReach {
+    Bitboard straight[64];
+    Bitboard diagonal[64];
+};
+
+constexpr LineReach make_line_reach() {
+    LineReach r{};
+    for (int s = 0; s < 64; s++) {
+        r.straight[s] = r.diagonal[s] = 0;
+        for (int d = DIR_EAST; d <= DIR_SOUTH; d++) r.straight[s] |= line_masks.squares[s][d];
+        for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++) r.diagonal[s] |= line_masks.squares[s][d];
+    }
+    return r;
+}
+
+constexpr LineReach line_reach = make_line_reach();
+
+// The squares strictly between s and u, which share a line.
+inline Bitboard squares_between(int s, int u) {
+    const int d = line_directions.from_to[s][u];
+    return line_masks.squares[s][d] & ~line_masks.squares[u][d] & ~square_bit(u);
+}
+
 // The attack test on square by the pieces of colour sign (+1 White, -1
 // Black) in sets, with the given occupied squares and without the pieces on
 // the squares of gone (taken by a move not yet made).
+//
+// A line piece attacks when nothing stands between it and the square. Only
+// the line pieces on the square's lines are looked at, usually one or two,
+// instead of the nearest piece along all eight lines.
 int attacked_by_sets(const PieceSets& sets, Bitboard occupied, Bitboard gone, int square, int sign) {
     const Bitboard pawn_origin =
         sign < 0 ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
-    const Bitboard queens = sets.of(sign * QUEEN);
-    const Bitboard straight = (sets.of(sign * ROOK) | queens) & ~gone;
-    const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & ~gone;
-
-    // The stop of a line is its nearest occupied square, or its empty last
-    // square, or the square itself for an empty line (never an attacker).
-    // Lines without an attacking line piece on them need no stop.
-    Bitboard straight_stops = 0, diagonal_stops = 0;
-    for (int d = DIR_EAST; d <= DIR_SOUTH; d++)
-        if (line_masks.squares[square][d] & straight) straight_stops |= square_bit(line_stop(square, d, occupied));
-    for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++)
-        if (line_masks.squares[square][d] & diagonal) diagonal_stops |= square_bit(line_stop(square, d, occupied));
-    const Bitboard itself = square_bit(square);
-
-    // An enemy king next to the square is the nearest piece of its line,
-    // which is where scan_ray counts it.
+    // An enemy king next to the square attacks it, as scan_ray counts it.
     const Bitboard steppers = (pawn_origin & sets.of(sign * PAWN)) | (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
                               (step_masks.king[square] & sets.of(sign * KING));
-    return ((steppers & ~gone) | (straight_stops & ~itself & straight) | (diagonal_stops & ~itself & diagonal)) != 0;
+    if (steppers & ~gone) return 1;
+
+    const Bitboard queens = sets.of(sign * QUEEN);
+    const Bitboard straight = (sets.of(sign * ROOK) | queens) & line_reach.straight[square];
+    const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & line_reach.diagonal[square];
+    for (Bitboard b = (straight | diagonal) & ~gone; b; b &= b - 1)
+        if (!(squares_between(square, lowest_square(b)) & occupied)) return 1;
+    return 0;
 }
 
 }  // namespace

@@ -99,6 +99,31 @@ int pick_best_move(int* scores, int count) {
     return best;
 }
 
+int MovePicker::next() {
+    if (picked_ < LAZY_PICKS) {
+        picked_++;
+        return pick_best_move(scores_, count_);
+    }
+    if (picked_ == LAZY_PICKS) {
+        // The moves not picked yet, by insertion: a sort that is quick on
+        // the short lists it gets and needs no buffer beyond this one.
+        static_assert(MAX_MOVES <= 256, "an index fits in the low byte of a sort key");
+        int n = 0;
+        for (int i = 0; i < count_; i++) {
+            if (scores_[i] == PICKED) continue;
+            const int64_t key = (int64_t{scores_[i]} * 256) | (255 - i);
+            int j = n++;
+            for (; j > 0 && sorted_[j - 1] < key; j--) sorted_[j] = sorted_[j - 1];
+            sorted_[j] = key;
+        }
+    }
+    assert(picked_ < count_ && "picked more moves than the list holds");
+    if (picked_ >= count_) return 0;
+    const int index = 255 - static_cast<int>(sorted_[picked_ - LAZY_PICKS] & 255);
+    picked_++;
+    return index;
+}
+
 void add_history(Move m, int depth) {
     int& h = history[m.to][m.from];
     if (h < HISTORY_LIMIT) h += depth;

@@ -16,6 +16,28 @@ void score_captures(int count, const Move* moves, int* scores);
 // Index of the highest-scored move not yet picked (the first of equal scores);
 // marks it picked, so count calls return every index once.
 int pick_best_move(int* scores, int count);
+
+// Hands out the moves of one node in pick_best_move's order (best score
+// first, ties in list order) for scores above INT_MIN. The first picks are
+// lazy, as most cut-offs come at the first move or two; the rest comes from
+// one stable sort, which at a node that searches every move costs less than
+// a scan of the whole list per move.
+class MovePicker {
+public:
+    // A list holds at most MAX_MOVES moves.
+    MovePicker(int* scores, int count) : scores_(scores), count_(count < MAX_MOVES ? count : MAX_MOVES) {}
+    // Index of the next move; call at most count times.
+    int next();
+
+private:
+    static constexpr int LAZY_PICKS = 3;
+    int* scores_;
+    int count_;
+    int picked_ = 0;
+    // After the lazy picks: (score << 8) | (255 - index) of the others,
+    // highest first, so ties keep list order.
+    int64_t sorted_[MAX_MOVES];
+};
 // Ceiling of a history entry: keeps every ordering score inside an int.
 constexpr int HISTORY_LIMIT = 1 << 30;
 // Adds depth to history[m.to][m.from], stopping at HISTORY_LIMIT.

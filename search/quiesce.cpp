@@ -58,8 +58,9 @@ int quiescence(int alpha, int beta) {
     }
 
     bool legal_found = false;
+    MovePicker picker(move_score[p], count);
     for (int n = 0; n < count; n++) {
-        const int i = pick_best_move(move_score[p], count);
+        const int i = picker.next();
         const Move m = move_list[p][i];
         const WrittenSquares written = squares_written_by(m);
         int before[4];

@@ -93,10 +93,11 @@ int search(int alpha, int beta, int depth) {
 
     // Moves, best-first.
     bool legal_found = false;
+    MovePicker picker(move_score[p], count);
     for (int i = 0; i < count; i++) {
         if (stop_search) return alpha;
 
-        const int j = pick_best_move(move_score[p], count);
+        const int j = picker.next();
         const Move m = move_list[p][j];
         const WrittenSquares written = squares_written_by(m);
         int before[4];

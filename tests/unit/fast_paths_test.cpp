@@ -149,6 +149,24 @@ TEST_F(FastPathsTest, EvaluateEqualsThePlainSumsWithAnyWeights) {
     });
 }
 
+// Line pieces find their reach from the occupancy of each line: boards of
+// line pieces and pawns scattered at random put every kind of blocker on
+// every line, edges and short diagonals included.
+TEST_F(FastPathsTest, EvaluateEqualsThePlainSumsOnScatteredLinePieces) {
+    std::srand(7);
+    init_eval_weights(300);
+    game_phase = 0;
+    std::mt19937 random(77);
+    const int codes[] = {BISHOP, ROOK, QUEEN, PAWN, -BISHOP, -ROOK, -QUEEN, -PAWN};
+    for (int trial = 0; trial < 3000; trial++) {
+        for (int& square : board) square = EMPTY;
+        const int pieces = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < pieces; i++) board[random() % 64] = codes[random() % 8];
+        side_to_move = static_cast<int>(random() % 2);
+        ASSERT_EQ(evaluate(), plain_score()) << "trial " << trial;
+    }
+}
+
 // Weights written directly, not through init_eval_weights, are seen by the
 // next evaluation all the same.
 TEST_F(FastPathsTest, EvaluateFollowsDirectWritesToTheWeights) {
@@ -390,6 +408,11 @@ TEST_F(FastPathsTest, PickerFollowsAStableSortByScore) {
 
         std::vector<int> working = scores;
         for (int n = 0; n < count; n++) ASSERT_EQ(pick_best_move(working.data(), count), expected[n]) << "round " << round;
+
+        // The searches' picker: lazy picks first, then the sorted rest.
+        working = scores;
+        MovePicker picker(working.data(), count);
+        for (int n = 0; n < count; n++) ASSERT_EQ(picker.next(), expected[n]) << "round " << round << " pick " << n;
     }
 }
 

@@ -22,22 +22,45 @@ namespace {
 // Appends moves to one row. A row holds MAX_MOVES moves; positions that would
 // give more (only edited ones can) keep the first MAX_MOVES in generation order
 // and drop the rest.
+//
+// With EVASIONS (a side in check) a move is written only when its
+// destination is in allowed, which the generator sets per piece; generated
+// counts every move of the full list, written or not, so the row holds the
+// full list's moves that pass, in order.
+template <bool EVASIONS>
 struct MoveWriter {
     Move* list;
     int count = 0;
+    int generated = 0;
+    Bitboard allowed = ~Bitboard{0};
+
+    // Whether the next move of the full list, to square to, is written.
+    bool take(int to) {
+        if constexpr (EVASIONS) {
+            if (generated >= MAX_MOVES) return false;
+            generated++;
+            return (allowed >> to) & 1;
+        } else {
+            return count < MAX_MOVES;
+        }
+    }
 
     void add(int from, int to, int piece, int captured, uint16_t flags) {
-        if (count < MAX_MOVES)
+        if (take(to))
             list[count++] = Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to),
                                  static_cast<int8_t>(piece), static_cast<int8_t>(captured), 0, 0, flags};
     }
 
+    // En passant is always written: the pawn it takes may be the checker.
     void add_en_passant(int from, int to, int pawn, int ep_square) {
-        if (count < MAX_MOVES)
+        const Bitboard allowed_before = allowed;
+        allowed = ~Bitboard{0};
+        if (take(to))
             list[count++] = Move{static_cast<uint8_t>(from),     static_cast<uint8_t>(to),
                                  static_cast<int8_t>(pawn),      static_cast<int8_t>(-pawn),
                                  static_cast<int8_t>(ep_square), 0,
                                  static_cast<uint16_t>(MOVE_EN_PASSANT | MOVE_CAPTURE)};
+        allowed = allowed_before;
     }
 
     // Knight, rook, bishop, queen; capture_flag is MOVE_CAPTURE or 0.
@@ -51,7 +74,7 @@ struct MoveWriter {
                       {MOVE_PROMOTE_BISHOP, BISHOP},
                       {MOVE_PROMOTE_QUEEN, QUEEN}};
         for (const auto& p : order) {
-            if (count >= MAX_MOVES) return;
+            if (!take(to)) continue;
             Move m{static_cast<uint8_t>(from),    static_cast<uint8_t>(to), static_cast<int8_t>(pawn),
                    static_cast<int8_t>(captured), 0, static_cast<int8_t>(sign * p.piece),
                    static_cast<uint16_t>(p.flag | capture_flag)};
@@ -63,8 +86,8 @@ struct MoveWriter {
 // Knight or king: the targets of its table in order. An own piece blocks.
 // others holds the squares of the other colour (and of anything that is no
 // piece code): a capture-only list skips a piece with none among its targets.
-template <bool CAPTURES_ONLY, int SIGN>
-void add_steps(MoveWriter& out, int s, int piece, const int* targets, Bitboard target_mask, Bitboard others) {
+template <bool CAPTURES_ONLY, int SIGN, typename Writer>
+void add_steps(Writer& out, int s, int piece, const int* targets, Bitboard target_mask, Bitboard others) {
     if (CAPTURES_ONLY && !(target_mask & others)) return;
     for (int i = 1; i <= targets[0]; i++) {
         int t = targets[i];
@@ -80,8 +103,8 @@ void add_steps(MoveWriter& out, int s, int piece, const int* targets, Bitboard t
 // Line piece: the lines first_dir..last_dir, nearest square first; the first
 // occupied square ends a line. A capture-only list looks at that square
 // alone, found from the occupied squares.
-template <bool CAPTURES_ONLY, int SIGN>
-void add_lines(MoveWriter& out, int s, int piece, int first_dir, int last_dir, Bitboard occupied) {
+template <bool CAPTURES_ONLY, int SIGN, typename Writer>
+void add_lines(Writer& out, int s, int piece, int first_dir, int last_dir, Bitboard occupied) {
     if (CAPTURES_ONLY) {
         for (int d = first_dir; d <= last_dir; d++) {
             const int t = line_stop(s, d, occupied);  // s itself for an empty line, holding the mover
@@ -106,16 +129,18 @@ void add_lines(MoveWriter& out, int s, int piece, int first_dir, int last_dir, B
 }
 
 // White's moves; with CAPTURES_ONLY the captures, en-passant captures and
-// promotions alone.
-template <bool CAPTURES_ONLY>
-int white_moves(Move* list, const PieceSets& sets) {
+// promotions alone. With EVASIONS only king moves, en passant and moves to
+// the squares of evasion_targets are written, and *generated gets the count
+// of the full list.
+template <bool CAPTURES_ONLY, bool EVASIONS = false>
+int white_moves(Move* list, const PieceSets& sets, Bitboard evasion_targets = 0, int* generated = nullptr) {
     constexpr int SIGN = 1;
     constexpr int pawn = PAWN, knight = KNIGHT, bishop = BISHOP, rook = ROOK, queen = QUEEN, king = KING;
     constexpr int forward = 8, toward_h = 9, toward_a = 7;
     constexpr int start_rank = 1, promote_rank = 6, en_passant_rank = 4, last_rank = 7;
     constexpr int king_home = E1, enemy_pawn = -PAWN;
 
-    MoveWriter out{list};
+    MoveWriter<EVASIONS> out{list};
     const Move previous = move_history[game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
     const int rights = castle_word[game_ply];
@@ -128,6 +153,7 @@ int white_moves(Move* list, const PieceSets& sets) {
     for (Bitboard pieces = own; pieces; pieces &= pieces - 1) {
         const int s = lowest_square(pieces);
         const int piece = board[s];
+        if constexpr (EVASIONS) out.allowed = piece == king ? ~Bitboard{0} : evasion_targets;
 
         if (piece == pawn) {
             const int rank = rank_of(s), file = file_of(s);
@@ -186,19 +212,20 @@ int white_moves(Move* list, const PieceSets& sets) {
                 out.add(E1, G1, king, EMPTY, MOVE_CASTLE_WHITE_SHORT);
         }
     }
+    if constexpr (EVASIONS) *generated = out.generated;
     return out.count;
 }
 
 // Black's moves: the mirror image of white_moves.
-template <bool CAPTURES_ONLY>
-int black_moves(Move* list, const PieceSets& sets) {
+template <bool CAPTURES_ONLY, bool EVASIONS = false>
+int black_moves(Move* list, const PieceSets& sets, Bitboard evasion_targets = 0, int* generated = nullptr) {
     constexpr int SIGN = -1;
     constexpr int pawn = -PAWN, knight = -KNIGHT, bishop = -BISHOP, rook = -ROOK, queen = -QUEEN, king = -KING;
     constexpr int forward = -8, toward_h = -7, toward_a = -9;
     constexpr int start_rank = 6, promote_rank = 1, en_passant_rank = 3, last_rank = 0;
     constexpr int king_home = E8, enemy_pawn = PAWN;
 
-    MoveWriter out{list};
+    MoveWriter<EVASIONS> out{list};
     const Move previous = move_history[game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
     const int rights = castle_word[game_ply];
@@ -211,6 +238,7 @@ int black_moves(Move* list, const PieceSets& sets) {
     for (Bitboard pieces = own; pieces; pieces &= pieces - 1) {
         const int s = lowest_square(pieces);
         const int piece = board[s];
+        if constexpr (EVASIONS) out.allowed = piece == king ? ~Bitboard{0} : evasion_targets;
 
         if (piece == pawn) {
             const int rank = rank_of(s), file = file_of(s);
@@ -269,7 +297,20 @@ int black_moves(Move* list, const PieceSets& sets) {
                 out.add(E8, G8, king, EMPTY, MOVE_CASTLE_BLACK_SHORT);
         }
     }
+    if constexpr (EVASIONS) *generated = out.generated;
     return out.count;
+}
+
+// keep_legal_moves with the checks and pins found already.
+int keep_legal_in(Move* list, int* scores, int count, int side, const PieceSets& sets, const KingSafety& safety) {
+    int kept = 0;
+    for (int j = 0; j < count; j++) {
+        if (attacked_after_move_safe(sets, safety, list[j], side)) continue;
+        list[kept] = list[j];
+        scores[kept] = scores[j];
+        kept++;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -344,15 +385,21 @@ int generate_legal_moves(Move* list, int* scores, int side) {
     return kept;
 }
 
+int generate_evasions_in(Move* list, int* scores, uint64_t key, int side, const PieceSets& sets, int* generated) {
+    KingSafety safety;
+    find_king_safety(sets, side, safety);
+    // Beside king moves and en passant, only a move that takes or blocks the
+    // one checker can be legal; in double check blocks is empty. Without a
+    // check every move is written.
+    const Bitboard targets = safety.checkers ? safety.blocks : ~Bitboard{0};
+    int count = side == WHITE ? white_moves<false, true>(list, sets, targets, generated)
+                              : black_moves<false, true>(list, sets, targets, generated);
+    score_moves(count, list, scores, key, side);
+    return keep_legal_in(list, scores, count, side, sets, safety);
+}
+
 int keep_legal_moves(Move* list, int* scores, int count, int side, const PieceSets& sets) {
     KingSafety safety;
     find_king_safety(sets, side, safety);
-    int kept = 0;
-    for (int j = 0; j < count; j++) {
-        if (attacked_after_move_safe(sets, safety, list[j], side)) continue;
-        list[kept] = list[j];
-        scores[kept] = scores[j];
-        kept++;
-    }
-    return kept;
+    return keep_legal_in(list, scores, count, side, sets, safety);
 }

@@ -36,3 +36,10 @@ int generate_captures_in(Move* list, int* scores, int side, const PieceSets& set
 // board), keeping the order and moving the scores along; returns the number
 // kept. The searches use it where most moves are illegal: in check.
 int keep_legal_moves(Move* list, int* scores, int count, int side, const PieceSets& sets);
+
+// generate_moves_in followed by keep_legal_moves, in one pass for a side in
+// check: beside king moves and en passant, a move that neither takes nor
+// blocks the checker is not written at all. Returns the number kept, the
+// same moves with the same scores in the same order; *generated gets the
+// count generate_moves_in would have returned.
+int generate_evasions_in(Move* list, int* scores, uint64_t key, int side, const PieceSets& sets, int* generated);

@@ -45,11 +45,11 @@ int quiescence(int alpha, int beta) {
     int count;
     if (in_check) {
         // Key 0: the hash-move lookup of the ordering finds nothing here.
-        count = generate_moves_in(move_list[p], move_score[p], 0, s, sets);
-        // Most moves do not meet the check: drop them before picking, so that
-        // neither the picker nor make_move spends time on them. The others
-        // keep their order, which is all the picker looks at.
-        count = keep_legal_moves(move_list[p], move_score[p], count, s, sets);
+        // Most moves do not meet the check: they are dropped before picking,
+        // so that neither the picker nor make_move spends time on them. The
+        // others keep their order, which is all the picker looks at.
+        int generated;
+        count = generate_evasions_in(move_list[p], move_score[p], 0, s, sets, &generated);
     } else {
         const int stand = evaluate_refreshed(sets);
         if (stand >= beta) return beta;

@@ -76,19 +76,21 @@ int search(int alpha, int beta, int depth) {
         }
     }
 
-    int count = generate_moves_in(move_list[p], move_score[p], key, s, sets);
-    move_count = count;  // the table keeps the number generated
-
     // In check most moves are illegal: below the root they are dropped before
     // picking, so that neither the picker nor make_move spends time on them
     // (the others keep their order, which is all the picker looks at). The
-    // root keeps them: best_move_changed counts the moves it tried.
+    // root keeps them: best_move_changed counts the moves it tried. The
+    // table keeps the number generated, illegal moves included.
     const bool evasions_only = in_check && p > 0;
+    int count;
     if (evasions_only) {
+        count = generate_evasions_in(move_list[p], move_score[p], key, s, sets, &move_count);
         // A stop noticed by this node's poll ends the loop at its first
         // move, illegal or not; that holds without the moves dropped too.
-        if (stop_search && count > 0) return alpha;
-        count = keep_legal_moves(move_list[p], move_score[p], count, s, sets);
+        if (stop_search && move_count > 0) return alpha;
+    } else {
+        count = generate_moves_in(move_list[p], move_score[p], key, s, sets);
+        move_count = count;
     }
 
     // Moves, best-first.

@@ -82,6 +82,9 @@ inline bool fast_paths_agree() {
         std::memcpy(fast_scores, plain_scores, sizeof(int) * count);
         n = keep_legal_moves(fast, fast_scores, count, side, sets);
         if (!same_lists(legal, legal_scores, kept, fast, fast_scores, n)) return false;
+        int generated = -1;
+        n = generate_evasions_in(fast, fast_scores, key, side, sets, &generated);
+        if (generated != count || !same_lists(legal, legal_scores, kept, fast, fast_scores, n)) return false;
     }
     return true;
 }

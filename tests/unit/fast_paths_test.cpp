@@ -294,6 +294,20 @@ void check_tests_before_the_move() {
             EXPECT_TRUE(same_move(list[i], legal[i])) << "index " << i;
             EXPECT_EQ(move_score[1][i], legal_scores[i]) << "index " << i;
         }
+
+        // The one-pass form, in check or not: the same moves, scores and
+        // order, and the full list's count.
+        int generated = -1;
+        const int evasions = generate_evasions_in(move_list[2], move_score[2], 0, side, sets, &generated);
+        EXPECT_EQ(generated, count);
+        ASSERT_EQ(evasions, static_cast<int>(legal.size()));
+        for (int i = 0; i < evasions; i++) {
+            const Move& m = move_list[2][i];
+            EXPECT_TRUE(same_move(m, legal[i]) && m.piece == legal[i].piece && m.captured == legal[i].captured &&
+                        m.promoted == legal[i].promoted && m.ep_square == legal[i].ep_square)
+                << "index " << i;
+            EXPECT_EQ(move_score[2][i], legal_scores[i]) << "index " << i;
+        }
     }
 }
 
@@ -307,7 +321,7 @@ TEST_F(FastPathsTest, TestsBeforeTheMoveAnswerAsMakeAndIsAttacked) {
                             "8/8/8/2k5/3Pp3/8/8/7K b - d3 0 1", "8/8/8/K2pP2q/8/8/8/7k w - d6 0 1",
                             "4k3/8/8/8/q7/8/8/R3K2R w KQ - 0 1", "r3k2r/8/8/8/8/8/8/R3K1R1 b kq - 0 1",
                             "8/8/8/3kK3/8/8/8/8 w - - 0 1", "P3k2P/8/8/8/8/8/8/p3K2p b - - 0 1",
-                            "4k3/8/8/8/7b/8/4R3/r3K3 w - - 0 1"}) {
+                            "4k3/8/8/8/7b/8/4R3/r3K3 w - - 0 1", "4k3/8/8/8/8/3n4/8/r3K3 w - - 0 1"}) {
         ASSERT_TRUE(load_fen(fen)) << fen;
         check_tests_before_the_move();
     }
@@ -316,6 +330,13 @@ TEST_F(FastPathsTest, TestsBeforeTheMoveAnswerAsMakeAndIsAttacked) {
     place({{A8, KING}, {B1, KING}, {H8, -KING}, {D5, -ROOK}});
     check_tests_before_the_move();
     place({{A1, KING}, {C1, KING}, {A2, ROOK}, {A8, -KING}, {H1, -KING}, {E5, -BISHOP}});
+    check_tests_before_the_move();
+    // In check with more moves than a row holds: the first MAX_MOVES of the
+    // full list are the ones filtered.
+    place({{A1, KING}, {B3, -KNIGHT}, {H5, -KING}, {C1, QUEEN}, {D1, QUEEN}, {G1, QUEEN}, {H1, QUEEN}, {A2, QUEEN},
+           {F2, QUEEN}, {H3, QUEEN}, {B4, QUEEN}, {H4, QUEEN}, {B5, QUEEN}, {E5, QUEEN}, {C6, QUEEN}, {H6, QUEEN},
+           {A7, QUEEN}, {F7, QUEEN}, {H7, QUEEN}, {C8, QUEEN}, {D8, QUEEN}, {G8, QUEEN}});
+    ASSERT_EQ(generate_moves(move_list[1], move_score[1], 0, WHITE), MAX_MOVES);
     check_tests_before_the_move();
 }
 

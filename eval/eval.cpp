@@ -40,6 +40,7 @@ const int black_attack_weight_base[64] = {
 
 int white_attack_weight[64];
 int black_attack_weight[64];
+int piece_square_terms[13][64];
 
 // King placement, centre high. detect_phase tilts its corner triangles.
 int king_endgame_table[64] = {
@@ -319,12 +320,37 @@ bool weights_changed(const ControlTables& t, const int* weights) {
     return difference != 0;
 }
 
+// What a piece adds by itself: its material, and for a pawn, knight or king
+// its control, which depends on its square alone.
+int own_term(const ControlTables& t, int kind, int s) {
+    switch (kind) {
+    case PAWN: return PAWN_MATERIAL + t.pawn[s];
+    case KNIGHT: return KNIGHT_MATERIAL + t.knight[s];
+    case BISHOP: return BISHOP_MATERIAL;
+    case ROOK: return ROOK_MATERIAL;
+    case QUEEN: return QUEEN_MATERIAL;
+    case KING: return t.king[s];
+    default: return 0;
+    }
+}
+
+void build_piece_square_terms() {
+    for (int s = A1; s <= H8; s++) {
+        piece_square_terms[KING][s] = 0;  // the empty square
+        for (int kind = PAWN; kind <= KING; kind++) {
+            piece_square_terms[KING + kind][s] = own_term(control_tables[WHITE], kind, s);
+            piece_square_terms[KING - kind][s] = -own_term(control_tables[BLACK], kind, s);
+        }
+    }
+}
+
 void refresh_tables() {
     if (control_tables_built && !weights_changed(control_tables[WHITE], white_attack_weight) &&
         !weights_changed(control_tables[BLACK], black_attack_weight))
         return;
     build_white_tables(control_tables[WHITE]);
     build_black_tables(control_tables[BLACK]);
+    build_piece_square_terms();
     control_tables_built = true;
 }
 
@@ -339,40 +365,19 @@ inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
            t.line[DIAGONAL_LINES + 1][s][diagonal_index(DIAGONAL_LINES + 1, s, occupied)];
 }
 
-// Control of one side's pieces (sign +1 for White's codes, -1 for Black's);
-// adds their material.
-int side_control(const PieceSets& sets, const ControlTables& t, int sign, int& material) {
+// Control of one side's line pieces (sign +1 for White's codes, -1 for
+// Black's), which depends on the other pieces too.
+int line_control(const PieceSets& sets, const ControlTables& t, int sign) {
     const Bitboard occupied = sets.occupied;
-    const Bitboard pawns = sets.of(sign * PAWN), knights = sets.of(sign * KNIGHT);
-    const Bitboard bishops = sets.of(sign * BISHOP), rooks = sets.of(sign * ROOK);
-    const Bitboard queens = sets.of(sign * QUEEN), kings = sets.of(sign * KING);
-
-    // Material piece by piece: the baseline processor has no population count.
-    int control = 0;
+    const Bitboard bishops = sets.of(sign * BISHOP), rooks = sets.of(sign * ROOK), queens = sets.of(sign * QUEEN);
     int bishop_lines = 0, rook_lines = 0, queen_lines = 0;
-    for (Bitboard b = pawns; b; b &= b - 1) {
-        material += PAWN_MATERIAL;
-        control += t.pawn[lowest_square(b)];
-    }
-    for (Bitboard b = knights; b; b &= b - 1) {
-        material += KNIGHT_MATERIAL;
-        control += t.knight[lowest_square(b)];
-    }
-    for (Bitboard b = bishops; b; b &= b - 1) {
-        material += BISHOP_MATERIAL;
-        bishop_lines += diagonal_control(t, lowest_square(b), occupied);
-    }
-    for (Bitboard b = rooks; b; b &= b - 1) {
-        material += ROOK_MATERIAL;
-        rook_lines += orthogonal_control(t, lowest_square(b), occupied);
-    }
+    for (Bitboard b = bishops; b; b &= b - 1) bishop_lines += diagonal_control(t, lowest_square(b), occupied);
+    for (Bitboard b = rooks; b; b &= b - 1) rook_lines += orthogonal_control(t, lowest_square(b), occupied);
     for (Bitboard b = queens; b; b &= b - 1) {
         const int s = lowest_square(b);
-        material += QUEEN_MATERIAL;
         queen_lines += orthogonal_control(t, s, occupied) + diagonal_control(t, s, occupied);
     }
-    for (Bitboard b = kings; b; b &= b - 1) control += t.king[lowest_square(b)];
-    return control + BISHOP_ATTACK * bishop_lines + ROOK_ATTACK * rook_lines + QUEEN_ATTACK * queen_lines;
+    return BISHOP_ATTACK * bishop_lines + ROOK_ATTACK * rook_lines + QUEEN_ATTACK * queen_lines;
 }
 
 }  // namespace
@@ -404,19 +409,25 @@ int evaluate_with(const PieceSets& sets) {
     return evaluate_refreshed(sets);
 }
 
-int evaluate_refreshed(const PieceSets& sets) {
+int piece_terms_of(const PieceSets& sets) {
+    int sum = 0;
+    for (int code = -KING; code <= KING; code++)
+        for (Bitboard b = code == EMPTY ? 0 : sets.of(code); b; b &= b - 1)
+            sum += piece_square_terms[code + KING][lowest_square(b)];
+    return sum;
+}
 
-    int white_material = 0;
-    int black_material = 0;
-    int white_control = side_control(sets, control_tables[WHITE], +1, white_material);
-    int black_control = side_control(sets, control_tables[BLACK], -1, black_material);
+int evaluate_refreshed(const PieceSets& sets) { return evaluate_with_terms(sets, piece_terms_of(sets)); }
+
+int evaluate_with_terms(const PieceSets& sets, int piece_terms) {
+    int white_lines = line_control(sets, control_tables[WHITE], +1);
+    int black_lines = line_control(sets, control_tables[BLACK], -1);
 
     int king_factor = 5 * game_phase * game_phase;
     int white_king = king_factor * king_endgame_table[king_square[WHITE]];
     int black_king = king_factor * king_endgame_table[king_square[BLACK]];
 
-    int score = (white_material - black_material) + (white_control + white_king) -
-                (black_control + black_king);
+    int score = piece_terms + (white_lines + white_king) - (black_lines + black_king);
     return side_to_move == WHITE ? score : -score;
 }
 

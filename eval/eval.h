@@ -30,6 +30,19 @@ void refresh_eval_tables();
 // starts a search tree, and nothing in a search writes the weights.
 int evaluate_refreshed(const PieceSets& sets);
 
+// The part of evaluate (White's view) that each piece adds by itself,
+// whatever else stands on the board: its material, and the control of a pawn,
+// knight or king, which depends on its square alone. [code + KING][square];
+// White's pieces count up, Black's down, the empty square 0. Built with the
+// tables evaluate reads (refresh_eval_tables).
+extern int piece_square_terms[13][64];
+
+// The sum of piece_square_terms over the pieces of sets. A search node gets
+// it from its parent's sum and the squares the move wrote instead.
+int piece_terms_of(const PieceSets& sets);
+// evaluate_refreshed, given piece_terms_of(sets).
+int evaluate_with_terms(const PieceSets& sets, int piece_terms);
+
 // Upper bound of a working weight: random bumps stop raising an entry there,
 // so no bump count can make the evaluation's sums overflow.
 constexpr int MAX_ATTACK_WEIGHT = 100000;

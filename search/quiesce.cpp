@@ -51,7 +51,7 @@ int quiescence(int alpha, int beta) {
         int generated;
         count = generate_evasions_in(move_list[p], move_score[p], 0, s, sets, &generated);
     } else {
-        const int stand = evaluate_refreshed(sets);
+        const int stand = evaluate_with_terms(sets, node_piece_terms[p]);
         if (stand >= beta) return beta;
         if (stand > alpha) alpha = stand;
         count = generate_captures_in(move_list[p], move_score[p], s, sets);

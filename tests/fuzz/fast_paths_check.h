@@ -47,6 +47,7 @@ inline bool fast_paths_agree() {
         for (int s = A1; s <= H8; s++)
             if ((is_attacked_in(sets, s, side) != 0) != (is_attacked(s, side) != 0)) return false;
     if (evaluate_with(sets) != evaluate()) return false;
+    if (evaluate_with_terms(sets, piece_terms_of(sets)) != evaluate()) return false;
 
     const uint64_t key = position_key();
     for (int side = BLACK; side <= WHITE; side++) {

@@ -378,11 +378,20 @@ TEST_F(FastPathsTest, CaptureListIsTheFullListsTacticalPart) {
 // The sets brought up to date over the squares a move writes are the sets
 // collected after it, for every pseudo-legal move (castling, en passant and
 // promotions included).
+// So are the sets and piece terms the searches hand down to a child, and the
+// evaluation from them is evaluate's.
 TEST_F(FastPathsTest, UpdatedSetsAreTheSetsCollectedAfterTheMove) {
+    std::srand(5);
+    init_eval_weights(200);
+    refresh_eval_tables();
+    game_phase = 2;
     int moves_tried = 0;
     auto check = [&] {
         PieceSets before_move;
         collect_piece_sets(before_move);
+        node_sets_ready[0] = false;
+        sets_of_node(0);
+        ASSERT_EQ(node_piece_terms[0], piece_terms_of(before_move));
         for (int side : {WHITE, BLACK}) {
             const int count = generate_moves(move_list[1], move_score[1], 0, side);
             for (int i = 0; i < count; i++) {
@@ -394,7 +403,16 @@ TEST_F(FastPathsTest, UpdatedSetsAreTheSetsCollectedAfterTheMove) {
                 PieceSets updated = before_move, collected;
                 update_piece_sets(updated, written, before);
                 collect_piece_sets(collected);
+                hand_down_sets(0, written, before);
+                node_sets_ready[1] = false;
+                const int handed_terms = node_piece_terms[1];
+                const int handed_score = evaluate_with_terms(node_sets[1], handed_terms);
+                const int score = evaluate();
                 unmake_move();
+                ASSERT_EQ(handed_terms, piece_terms_of(collected)) << "flags " << m.flags;
+                ASSERT_EQ(handed_score, score) << "flags " << m.flags;
+                for (int code = -KING; code <= KING; code++)
+                    ASSERT_EQ(node_sets[1].of(code), collected.of(code)) << "code " << code << " flags " << m.flags;
                 for (int code = -KING; code <= KING; code++)
                     ASSERT_EQ(updated.of(code), collected.of(code)) << "code " << code << " flags " << m.flags;
                 ASSERT_EQ(updated.occupied, collected.occupied) << "flags " << m.flags;

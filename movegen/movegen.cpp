@@ -333,6 +333,10 @@ int generate_black_moves(Move* list, int* scores, uint64_t key) {
 int generate_unscored_moves(Move* list, int side) {
     PieceSets sets;
     collect_piece_sets(sets);
+    return generate_unscored_moves_in(list, side, sets);
+}
+
+int generate_unscored_moves_in(Move* list, int side, const PieceSets& sets) {
     return side == WHITE ? white_moves<false>(list, sets) : black_moves<false>(list, sets);
 }
 

@@ -30,6 +30,8 @@ int generate_moves_in(Move* list, int* scores, uint64_t key, int side, const Pie
 // generate_captures from the piece sets of the current board, for a caller
 // that has collected them anyway (the quiescence search).
 int generate_captures_in(Move* list, int* scores, int side, const PieceSets& sets);
+// generate_unscored_moves from the piece sets of the current board.
+int generate_unscored_moves_in(Move* list, int side, const PieceSets& sets);
 
 // Drops from the first count moves of side those that leave its king
 // attacked (attacked_after_move_in on sets, the piece sets of the current

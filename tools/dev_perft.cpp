@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "movegen/attack.h"
+#include "movegen/bitboard.h"
 #include "movegen/movegen.h"
 #include "tools/dev.h"
 #include "tools/fen.h"
@@ -20,25 +21,25 @@ constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 constexpr size_t FEN_TEXT_SIZE = 256;
 
 // Generates into row `row` and keeps the moves that do not leave the mover's
-// king attacked. The side to move flips around each deeper step, as in the
-// search.
+// king attacked, with the legality test the searches use (from the piece
+// sets, before the move). The last ply is counted in bulk: its legal moves
+// are counted, not made. The side to move flips around each deeper step, as
+// in the search.
 uint64_t count_leaves(int depth, int row) {
     if (depth == 0) return 1;
+    PieceSets sets;
+    collect_piece_sets(sets);
     Move* list = move_list[row];
     const int side = side_to_move;
-    const int count = generate_unscored_moves(list, side);
+    int count = generate_unscored_moves_in(list, side, sets);
+    count = keep_legal_moves(list, move_score[row], count, side, sets);
+    if (depth == 1) return static_cast<uint64_t>(count);
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
         make_move(list[i]);
-        if (!is_attacked(king_square[side], side)) {
-            if (depth == 1) {
-                leaves++;
-            } else {
-                side_to_move ^= 1;
-                leaves += count_leaves(depth - 1, row + 1);
-                side_to_move ^= 1;
-            }
-        }
+        side_to_move ^= 1;
+        leaves += count_leaves(depth - 1, row + 1);
+        side_to_move ^= 1;
         unmake_move();
     }
     return leaves;

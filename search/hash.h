@@ -36,5 +36,11 @@ uint32_t hash_cells_for_request(uint32_t request);
 int init_hash();
 uint64_t position_key();
 int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count);
+// Asks the processor to fetch the entry probe_hash(key, ..., side, ...) will
+// read, so that the read overlaps the node's work before the probe; changes
+// nothing else.
+inline void prefetch_hash(uint64_t key, int side) {
+    if (const HashEntry* table = hash_table[side]) __builtin_prefetch(table + (key & hash_mask));
+}
 void store_hash(uint64_t key, int depth, int side, int score, int bound, int move_count, Move move);
 void age_hash();

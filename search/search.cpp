@@ -40,6 +40,7 @@ int search(int alpha, int beta, int depth) {
     }
 
     const uint64_t key = position_key();
+    if (depth > 0 && p > 0) prefetch_hash(key, s);
 
     // Repetition: the same key since the last move with non-zero flags, in
     // the search line or in the game before the root.

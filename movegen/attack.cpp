@@ -193,6 +193,13 @@ int attacked_after_move_in(const PieceSets& sets, Move m, int side) {
     return attacked_by_sets(sets, occupied, gone, square, side == WHITE ? -1 : 1);
 }
 
+int attacked_after_made_move(const PieceSets& before_move, Move m, int side, int attacked_before) {
+    const int own_king = side == WHITE ? KING : -KING;
+    if (attacked_before || m.piece == own_king || (m.flags & MOVE_EN_PASSANT))
+        return attacked_after_move_in(before_move, m, side);
+    return attacked_after_move(m, side, 0);
+}
+
 void find_king_safety(const PieceSets& sets, int side, KingSafety& safety) {
     const int square = king_square[side];
     assert(square >= 0 && square < 64);

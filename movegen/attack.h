@@ -30,6 +30,15 @@ int is_attacked_in(const PieceSets& sets, int square, int side);
 // board: a move found illegal this way need not be made at all.
 int attacked_after_move_in(const PieceSets& sets, Move m, int side);
 
+// attacked_after_move, called the same way (after make_move(m)), with the
+// cases that need the full attack test (in check before, a king move, en
+// passant) answered by attacked_after_move_in from before_move, the piece
+// sets of the board before m: a few mask operations instead of the walk
+// along every line. That test reads only the sets and king_square, which
+// make_move has moved along with a king move, as attacked_after_move_in
+// expects.
+int attacked_after_made_move(const PieceSets& before_move, Move m, int side, int attacked_before);
+
 // Checks and pins on side's king on the current board, found once for the
 // legality tests of many moves.
 struct KingSafety {

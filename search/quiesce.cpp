@@ -68,7 +68,7 @@ int quiescence(int alpha, int beta) {
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // is_attacked(king_square[s], s), cheaper; the evasions are legal already.
-        if (in_check || !attacked_after_move(m, s, 0)) {
+        if (in_check || !attacked_after_made_move(sets, m, s, 0)) {
             legal_found = true;
             hand_down_sets(p, written, before);
             search_ply++;

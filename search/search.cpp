@@ -109,7 +109,7 @@ int search(int alpha, int beta, int depth) {
         make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // is_attacked(king_square[s], s), cheaper; the evasions are legal already.
-        if (evasions_only || !attacked_after_move(m, s, in_check)) {
+        if (evasions_only || !attacked_after_made_move(sets, m, s, in_check)) {
             legal_found = true;
             hand_down_sets(p, written, before);
             side_to_move ^= 1;

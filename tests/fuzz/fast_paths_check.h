@@ -71,8 +71,9 @@ inline bool fast_paths_agree() {
             make_move(m);
             const bool attacked = is_attacked(king_square[side], side) != 0;
             const bool after = attacked_after_move(m, side, before) != 0;
+            const bool after_made = attacked_after_made_move(sets, m, side, before) != 0;
             unmake_move();
-            if (in_sets != attacked || safe != attacked || after != attacked) return false;
+            if (in_sets != attacked || safe != attacked || after != attacked || after_made != attacked) return false;
             if (!attacked) {
                 legal[kept] = m;
                 legal_scores[kept] = plain_scores[i];

@@ -275,10 +275,14 @@ void check_tests_before_the_move() {
         const int count = generate_moves(list, move_score[1], 0, side);
         std::vector<Move> legal;
         std::vector<int> legal_scores;
+        const int attacked_before = is_attacked(king_square[side], side);
         for (int i = 0; i < count; i++) {
             make_move(list[i]);
             const int expected = is_attacked(king_square[side], side);
+            const int after_made = attacked_after_made_move(sets, list[i], side, attacked_before);
             unmake_move();
+            ASSERT_EQ(after_made != 0, expected != 0)
+                << "side " << side << " move " << int(list[i].from) << "-" << int(list[i].to);
             ASSERT_EQ(attacked_after_move_in(sets, list[i], side), expected)
                 << "side " << side << " move " << int(list[i].from) << "-" << int(list[i].to);
             ASSERT_EQ(attacked_after_move_safe(sets, safety, list[i], side), expected)

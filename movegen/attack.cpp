@@ -213,18 +213,17 @@ void find_king_safety(const PieceSets& sets, int side, KingSafety& safety) {
 
     Bitboard checkers = (pawn_origin & sets.of(sign * PAWN)) | (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
                         (step_masks.king[square] & sets.of(sign * KING));
+    // Each enemy line piece on one of the king's lines checks when nothing
+    // stands between, and pins the one piece between when that is the king
+    // side's own.
     Bitboard pinned = 0;
-    for (int d = 0; d < 8; d++) {
-        const Bitboard sliders = (d <= DIR_SOUTH ? sets.of(sign * ROOK) : sets.of(sign * BISHOP)) | queens;
-        const int first = line_stop(square, d, sets.occupied);
-        if (sliders & square_bit(first)) {
-            checkers |= square_bit(first);
-        } else if (own & square_bit(first)) {
-            // The next piece beyond an own piece; an empty rest of the line
-            // stops on the own piece itself or on an empty square.
-            const int second = line_stop(first, d, sets.occupied);
-            if (sliders & square_bit(second)) pinned |= square_bit(first);
-        }
+    const Bitboard straight = (sets.of(sign * ROOK) | queens) & line_reach.straight[square];
+    const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & line_reach.diagonal[square];
+    for (Bitboard b = straight | diagonal; b; b &= b - 1) {
+        const int slider = lowest_square(b);
+        const Bitboard between = squares_between(square, slider) & sets.occupied;
+        if (between == 0) checkers |= square_bit(slider);
+        else if ((between & (between - 1)) == 0 && (between & own)) pinned |= between;
     }
 
     Bitboard blocks = 0;

@@ -29,14 +29,10 @@ namespace {
 // full list's moves that pass, in order.
 template <bool EVASIONS>
 struct MoveWriter {
-    static constexpr bool EVASIONS_ONLY = EVASIONS;
     Move* list;
     int count = 0;
     int generated = 0;
     Bitboard allowed = ~Bitboard{0};
-
-    // With EVASIONS: n moves of the full list that are not written.
-    void skip(int n) { generated = generated + n < MAX_MOVES ? generated + n : MAX_MOVES; }
 
     // Whether the next move of the full list, to square to, is written.
     bool take(int to) {
@@ -87,13 +83,6 @@ struct MoveWriter {
     }
 };
 
-// Squares from s to t on one line (t itself counted; 0 when t is s).
-inline int squares_apart(int s, int t) {
-    const int files = file_of(s) > file_of(t) ? file_of(s) - file_of(t) : file_of(t) - file_of(s);
-    const int ranks = rank_of(s) > rank_of(t) ? rank_of(s) - rank_of(t) : rank_of(t) - rank_of(s);
-    return files > ranks ? files : ranks;
-}
-
 // Knight or king: the targets of its table in order. An own piece blocks.
 // others holds the squares of the other colour (and of anything that is no
 // piece code): a capture-only list skips a piece with none among its targets.
@@ -125,17 +114,6 @@ void add_lines(Writer& out, int s, int piece, int first_dir, int last_dir, Bitbo
         return;
     }
     for (int d = first_dir; d <= last_dir; d++) {
-        if constexpr (Writer::EVASIONS_ONLY) {
-            // A line with no square the writer takes is only counted: its
-            // empty squares, and the stop unless an own piece holds it.
-            if (!(line_masks.squares[s][d] & out.allowed)) {
-                const int t = line_stop(s, d, occupied);  // s itself for an empty line
-                int n = squares_apart(s, t);
-                if (n > 0 && board[t] != EMPTY && !(board[t] * SIGN < 0)) n--;
-                out.skip(n);
-                continue;
-            }
-        }
         const int* line = ray[s][d];
         for (int i = 1; i <= line[0]; i++) {
             int t = line[i];

@@ -112,25 +112,6 @@ int attacked_after_move(Move m, int side, int attacked_before) {
 
 namespace {
 
-// The squares of the lines through each square, s itself left out: where a
-// rook (straight) or bishop (diagonal) can stand to attack it.
-struct LineReach {
-    Bitboard straight[64];
-    Bitboard diagonal[64];
-};
-
-constexpr LineReach make_line_reach() {
-    LineReach r{};
-    for (int s = 0; s < 64; s++) {
-        r.straight[s] = r.diagonal[s] = 0;
-        for (int d = DIR_EAST; d <= DIR_SOUTH; d++) r.straight[s] |= line_masks.squares[s][d];
-        for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++) r.diagonal[s] |= line_masks.squares[s][d];
-    }
-    return r;
-}
-
-constexpr LineReach line_reach = make_line_reach();
-
 // The squares strictly between s and u, which share a line.
 inline Bitboard squares_between(int s, int u) {
     const int d = line_directions.from_to[s][u];

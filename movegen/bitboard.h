@@ -92,6 +92,25 @@ constexpr StepMasks make_step_masks() {
 
 inline constexpr StepMasks step_masks = make_step_masks();
 
+// The squares of the lines through each square, s itself left out: where a
+// rook (straight) or bishop (diagonal) can stand to attack it.
+struct LineReach {
+    Bitboard straight[64];
+    Bitboard diagonal[64];
+};
+
+constexpr LineReach make_line_reach() {
+    LineReach r{};
+    for (int s = 0; s < 64; s++) {
+        r.straight[s] = r.diagonal[s] = 0;
+        for (int d = DIR_EAST; d <= DIR_SOUTH; d++) r.straight[s] |= line_masks.squares[s][d];
+        for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++) r.diagonal[s] |= line_masks.squares[s][d];
+    }
+    return r;
+}
+
+inline constexpr LineReach line_reach = make_line_reach();
+
 // The nearest occupied square of line d from s, or the line's last square when
 // none is occupied (s itself for an empty line): the last square a line piece
 // on s reaches in that direction.

@@ -19,6 +19,10 @@ int move_score[MAX_PLY][MAX_MOVES];
 
 namespace {
 
+constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101;
+constexpr Bitboard FILE_H_SQUARES = 0x8080808080808080;
+constexpr Bitboard RANK_SQUARES = 0xff;  // rank 1; shifted by 8 per rank
+
 // Appends moves to one row. A row holds MAX_MOVES moves; positions that would
 // give more (only edited ones can) keep the first MAX_MOVES in generation order
 // and drop the rest.
@@ -104,8 +108,12 @@ void add_steps(Writer& out, int s, int piece, const int* targets, Bitboard targe
 // occupied square ends a line. A capture-only list looks at that square
 // alone, found from the occupied squares.
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
-void add_lines(Writer& out, int s, int piece, int first_dir, int last_dir, Bitboard occupied) {
+void add_lines(Writer& out, int s, int piece, int first_dir, int last_dir, Bitboard occupied, Bitboard others) {
     if (CAPTURES_ONLY) {
+        // No square of the other colour on any of its lines: nothing to take.
+        const Bitboard reach = (first_dir == DIR_EAST ? line_reach.straight[s] : 0) |
+                               (last_dir == DIR_SOUTHEAST ? line_reach.diagonal[s] : 0);
+        if (!(reach & others)) return;
         for (int d = first_dir; d <= last_dir; d++) {
             const int t = line_stop(s, d, occupied);  // s itself for an empty line, holding the mover
             const int victim = board[t];
@@ -150,7 +158,17 @@ int white_moves(Move* list, const PieceSets& sets, Bitboard evasion_targets = 0,
     const Bitboard own = sets.of(pawn) | sets.of(knight) | sets.of(bishop) | sets.of(rook) | sets.of(queen) |
                          sets.of(king);
     const Bitboard others = sets.occupied & ~own;
-    for (Bitboard pieces = own; pieces; pieces &= pieces - 1) {
+    // A capture list leaves out the pawns that have nothing to take, no
+    // promotion and no en passant (others holds every square a pawn could
+    // take on, and more).
+    Bitboard pieces = own;
+    if (CAPTURES_ONLY) {
+        const Bitboard takers = ((others & ~FILE_A_SQUARES) >> toward_h) | ((others & ~FILE_H_SQUARES) >> toward_a);
+        const Bitboard special = RANK_SQUARES << (8 * promote_rank) |
+                                 (double_push_to >= 0 ? RANK_SQUARES << (8 * en_passant_rank) : 0);
+        pieces &= ~(sets.of(pawn) & ~takers & ~special);
+    }
+    for (; pieces; pieces &= pieces - 1) {
         const int s = lowest_square(pieces);
         const int piece = board[s];
         if constexpr (EVASIONS) out.allowed = piece == king ? ~Bitboard{0} : evasion_targets;
@@ -192,11 +210,11 @@ int white_moves(Move* list, const PieceSets& sets, Bitboard evasion_targets = 0,
         } else if (piece == knight) {
             add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s], step_masks.knight[s], others);
         } else if (piece == bishop) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST, sets.occupied);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST, sets.occupied, others);
         } else if (piece == rook) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH, sets.occupied);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH, sets.occupied, others);
         } else if (piece == queen) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST, sets.occupied);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST, sets.occupied, others);
         } else if (piece == king) {
             add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s], step_masks.king[s], others);
             // Castling starts from the home square only, so a second king on
@@ -235,7 +253,17 @@ int black_moves(Move* list, const PieceSets& sets, Bitboard evasion_targets = 0,
     const Bitboard own = sets.of(pawn) | sets.of(knight) | sets.of(bishop) | sets.of(rook) | sets.of(queen) |
                          sets.of(king);
     const Bitboard others = sets.occupied & ~own;
-    for (Bitboard pieces = own; pieces; pieces &= pieces - 1) {
+    // A capture list leaves out the pawns that have nothing to take, no
+    // promotion and no en passant (others holds every square a pawn could
+    // take on, and more).
+    Bitboard pieces = own;
+    if (CAPTURES_ONLY) {
+        const Bitboard takers = ((others & ~FILE_A_SQUARES) << -toward_h) | ((others & ~FILE_H_SQUARES) << -toward_a);
+        const Bitboard special = RANK_SQUARES << (8 * promote_rank) |
+                                 (double_push_to >= 0 ? RANK_SQUARES << (8 * en_passant_rank) : 0);
+        pieces &= ~(sets.of(pawn) & ~takers & ~special);
+    }
+    for (; pieces; pieces &= pieces - 1) {
         const int s = lowest_square(pieces);
         const int piece = board[s];
         if constexpr (EVASIONS) out.allowed = piece == king ? ~Bitboard{0} : evasion_targets;
@@ -277,11 +305,11 @@ int black_moves(Move* list, const PieceSets& sets, Bitboard evasion_targets = 0,
         } else if (piece == knight) {
             add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, knight_targets[s], step_masks.knight[s], others);
         } else if (piece == bishop) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST, sets.occupied);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_NORTHEAST, DIR_SOUTHEAST, sets.occupied, others);
         } else if (piece == rook) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH, sets.occupied);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTH, sets.occupied, others);
         } else if (piece == queen) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST, sets.occupied);
+            add_lines<CAPTURES_ONLY, SIGN>(out, s, piece, DIR_EAST, DIR_SOUTHEAST, sets.occupied, others);
         } else if (piece == king) {
             add_steps<CAPTURES_ONLY, SIGN>(out, s, piece, king_targets[s], step_masks.king[s], others);
             // Castling starts from the home square only, so a second king on

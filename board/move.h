@@ -29,8 +29,6 @@ static_assert(offsetof(Move, from) == 0 && offsetof(Move, to) == 1 && offsetof(M
 
 // The 64-bit view of a move and back.
 inline uint64_t move_bits(Move m) { return std::bit_cast<uint64_t>(m); }
-// The bits same_move compares (from, to, flags): equal exactly when same_move is true.
-inline uint64_t move_identity(Move m) { return move_bits(m) & 0xffff00000000ffffull; }
 inline Move move_from_bits(uint64_t v) { return std::bit_cast<Move>(v); }
 
 // Same move: from, to and flags agree (other fields are not compared).

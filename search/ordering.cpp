@@ -49,22 +49,17 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
         has_hash_move = entry.key == key && entry.move_count != 0;
         hash_move = entry.move;
     }
-    // Moves compared as same_move compares them, by one masked 64-bit value
-    // each: this loop runs over every move of every node of the main search.
-    const uint64_t pv_identity = move_identity(pv[0][p]);
-    const uint64_t killer_identity = move_identity(killer[p]);
-    // No move has from byte 0xff: without a hash move nothing matches.
-    const uint64_t hash_identity = has_hash_move ? move_identity(hash_move) : 0xff;
+    const Move pv_move = pv[0][p];
+    const Move killer_move = killer[p];
     const int last_to = move_history[game_ply - 1].to;
     const int pv_bonus = (PV_BONUS_PLIES - p) * PV_PLY_BONUS;
 
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        const uint64_t identity = move_identity(m);
         int s = history[m.to][m.from];
-        if (identity == pv_identity) s += pv_bonus;
-        if (identity == hash_identity) s += HASH_MOVE_BONUS;
-        if (identity == killer_identity) s += KILLER_BONUS;
+        if (same_move(m, pv_move)) s += pv_bonus;
+        if (has_hash_move && same_move(m, hash_move)) s += HASH_MOVE_BONUS;
+        if (same_move(m, killer_move)) s += KILLER_BONUS;
         if (m.flags & MOVE_CAPTURE) {
             if (m.to == last_to) s += RECAPTURE_BONUS;
             s += victim_attacker_term(m);

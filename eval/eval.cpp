@@ -7,6 +7,7 @@
 // tables built from the weights, without the count arrays (see below).
 #include "eval/eval.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/board.h"
@@ -40,7 +41,7 @@ const int black_attack_weight_base[64] = {
 
 int white_attack_weight[64];
 int black_attack_weight[64];
-int piece_square_terms[13][64];
+EvalTerms square_terms[13][64];
 
 // King placement, centre high. detect_phase tilts its corner triangles.
 int king_endgame_table[64] = {
@@ -334,12 +335,34 @@ int own_term(const ControlTables& t, int kind, int s) {
     }
 }
 
-void build_piece_square_terms() {
+// The least and the most a line piece of kind on s can add by its control:
+// each of its lines at its least and at its most, over every occupancy.
+void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
+    int first = 0, last = -1, factor = 0;
+    if (kind == BISHOP) first = DIAGONAL_LINES, last = LINE_ORIENTATIONS - 1, factor = BISHOP_ATTACK;
+    if (kind == ROOK) first = RANK_LINE, last = FILE_LINE, factor = ROOK_ATTACK;
+    if (kind == QUEEN) first = 0, last = LINE_ORIENTATIONS - 1, factor = QUEEN_ATTACK;
+    low = high = 0;
+    for (int o = first; o <= last; o++) {
+        int least = t.line[o][s][0], most = t.line[o][s][0];
+        for (int index = 1; index < LINE_INDEXES; index++) {
+            least = std::min(least, t.line[o][s][index]);
+            most = std::max(most, t.line[o][s][index]);
+        }
+        low += factor * least;
+        high += factor * most;
+    }
+}
+
+void build_square_terms() {
     for (int s = A1; s <= H8; s++) {
-        piece_square_terms[KING][s] = 0;  // the empty square
+        square_terms[KING][s] = EvalTerms{0, 0, 0};  // the empty square
         for (int kind = PAWN; kind <= KING; kind++) {
-            piece_square_terms[KING + kind][s] = own_term(control_tables[WHITE], kind, s);
-            piece_square_terms[KING - kind][s] = -own_term(control_tables[BLACK], kind, s);
+            int white_low, white_high, black_low, black_high;
+            line_bounds(control_tables[WHITE], kind, s, white_low, white_high);
+            line_bounds(control_tables[BLACK], kind, s, black_low, black_high);
+            square_terms[KING + kind][s] = EvalTerms{own_term(control_tables[WHITE], kind, s), white_low, white_high};
+            square_terms[KING - kind][s] = EvalTerms{-own_term(control_tables[BLACK], kind, s), -black_high, -black_low};
         }
     }
 }
@@ -350,7 +373,7 @@ void refresh_tables() {
         return;
     build_white_tables(control_tables[WHITE]);
     build_black_tables(control_tables[BLACK]);
-    build_piece_square_terms();
+    build_square_terms();
     control_tables_built = true;
 }
 
@@ -409,26 +432,47 @@ int evaluate_with(const PieceSets& sets) {
     return evaluate_refreshed(sets);
 }
 
-int piece_terms_of(const PieceSets& sets) {
-    int sum = 0;
-    for (int code = -KING; code <= KING; code++)
-        for (Bitboard b = code == EMPTY ? 0 : sets.of(code); b; b &= b - 1)
-            sum += piece_square_terms[code + KING][lowest_square(b)];
+EvalTerms eval_terms_of(const PieceSets& sets) {
+    EvalTerms sum{0, 0, 0};
+    for (int code = -KING; code <= KING; code++) {
+        for (Bitboard b = code == EMPTY ? 0 : sets.of(code); b; b &= b - 1) {
+            const EvalTerms& terms = square_terms[code + KING][lowest_square(b)];
+            sum.pieces += terms.pieces;
+            sum.lines_low += terms.lines_low;
+            sum.lines_high += terms.lines_high;
+        }
+    }
     return sum;
 }
 
-int evaluate_refreshed(const PieceSets& sets) { return evaluate_with_terms(sets, piece_terms_of(sets)); }
+int evaluate_refreshed(const PieceSets& sets) { return evaluate_with_terms(sets, eval_terms_of(sets)); }
 
-int evaluate_with_terms(const PieceSets& sets, int piece_terms) {
+namespace {
+
+// The king placement term, White's view.
+inline int king_placement() {
+    const int king_factor = 5 * game_phase * game_phase;
+    return king_factor * king_endgame_table[king_square[WHITE]] - king_factor * king_endgame_table[king_square[BLACK]];
+}
+
+}  // namespace
+
+int evaluate_with_terms(const PieceSets& sets, const EvalTerms& terms) {
     int white_lines = line_control(sets, control_tables[WHITE], +1);
     int black_lines = line_control(sets, control_tables[BLACK], -1);
-
-    int king_factor = 5 * game_phase * game_phase;
-    int white_king = king_factor * king_endgame_table[king_square[WHITE]];
-    int black_king = king_factor * king_endgame_table[king_square[BLACK]];
-
-    int score = piece_terms + (white_lines + white_king) - (black_lines + black_king);
+    int score = terms.pieces + (white_lines - black_lines) + king_placement();
     return side_to_move == WHITE ? score : -score;
+}
+
+void evaluation_bounds(const EvalTerms& terms, int& low, int& high) {
+    const int rest = terms.pieces + king_placement();
+    low = rest + terms.lines_low;
+    high = rest + terms.lines_high;
+    if (side_to_move != WHITE) {
+        const int white_low = low;
+        low = -high;
+        high = -white_low;
+    }
 }
 
 void init_eval_weights(int n) {

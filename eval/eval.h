@@ -30,18 +30,29 @@ void refresh_eval_tables();
 // starts a search tree, and nothing in a search writes the weights.
 int evaluate_refreshed(const PieceSets& sets);
 
-// The part of evaluate (White's view) that each piece adds by itself,
-// whatever else stands on the board: its material, and the control of a pawn,
-// knight or king, which depends on its square alone. [code + KING][square];
-// White's pieces count up, Black's down, the empty square 0. Built with the
-// tables evaluate reads (refresh_eval_tables).
-extern int piece_square_terms[13][64];
+// The terms of evaluate (White's view) that each piece brings by itself,
+// whatever else stands on the board. pieces: its material, and the control
+// of a pawn, knight or king, which depends on its square alone. The control
+// of a line piece depends on the other pieces too; lines_low and lines_high
+// bound it by the least and the most it can be on its square. White's pieces
+// count up, Black's down, the empty square 0.
+struct EvalTerms {
+    int pieces;
+    int lines_low;
+    int lines_high;
+};
 
-// The sum of piece_square_terms over the pieces of sets. A search node gets
-// it from its parent's sum and the squares the move wrote instead.
-int piece_terms_of(const PieceSets& sets);
-// evaluate_refreshed, given piece_terms_of(sets).
-int evaluate_with_terms(const PieceSets& sets, int piece_terms);
+// [code + KING][square]; built with the tables evaluate reads (refresh_eval_tables).
+extern EvalTerms square_terms[13][64];
+
+// The sums of square_terms over the pieces of sets. A search node gets them
+// from its parent's sums and the squares the move wrote instead.
+EvalTerms eval_terms_of(const PieceSets& sets);
+// evaluate_refreshed, given eval_terms_of(sets).
+int evaluate_with_terms(const PieceSets& sets, const EvalTerms& terms);
+// Bounds of evaluate_with_terms(sets, terms) from the side to move's view,
+// found without looking at the line pieces: low <= score <= high.
+void evaluation_bounds(const EvalTerms& terms, int& low, int& high);
 
 // Upper bound of a working weight: random bumps stop raising an entry there,
 // so no bump count can make the evaluation's sums overflow.

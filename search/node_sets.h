@@ -15,7 +15,7 @@
 #include "movegen/bitboard.h"
 
 extern PieceSets node_sets[MAX_PLY];  // sets of the board at each search ply (valid as below)
-extern int node_piece_terms[MAX_PLY];  // piece_terms_of(node_sets[p]), valid with them
+extern EvalTerms node_eval_terms[MAX_PLY];  // eval_terms_of(node_sets[p]), valid with them
 extern bool node_sets_ready[MAX_PLY];  // node_sets[p] was handed down for the node now at ply p
 
 // The sets of the node at ply p, handed down or collected into node_sets[p]
@@ -23,25 +23,34 @@ extern bool node_sets_ready[MAX_PLY];  // node_sets[p] was handed down for the n
 inline PieceSets& sets_of_node(int p) {
     if (!node_sets_ready[p]) {
         collect_piece_sets(node_sets[p]);
-        node_piece_terms[p] = piece_terms_of(node_sets[p]);
+        node_eval_terms[p] = eval_terms_of(node_sets[p]);
     }
     return node_sets[p];
 }
 
 // Before searching the child of the node at ply p after move m (made, with
 // before[] the values its written squares held): hands the child its sets
-// and piece terms. A value that is no piece code is in no set and adds no
-// term, as in piece_terms_of.
+// and evaluation terms. A value that is no piece code is in no set and adds
+// no term, as in eval_terms_of.
 inline void hand_down_sets(int p, const WrittenSquares& written, const int* before) {
     node_sets[p + 1] = node_sets[p];
     update_piece_sets(node_sets[p + 1], written, before);
-    int terms = node_piece_terms[p];
+    EvalTerms terms = node_eval_terms[p];
     for (int i = 0; i < written.count; i++) {
+        const int s = written.square[i];
         const unsigned old_index = static_cast<unsigned>(before[i] + KING);
-        const unsigned new_index = static_cast<unsigned>(board[written.square[i]] + KING);
-        if (old_index < 13) terms -= piece_square_terms[old_index][written.square[i]];
-        if (new_index < 13) terms += piece_square_terms[new_index][written.square[i]];
+        const unsigned new_index = static_cast<unsigned>(board[s] + KING);
+        if (old_index < 13) {
+            terms.pieces -= square_terms[old_index][s].pieces;
+            terms.lines_low -= square_terms[old_index][s].lines_low;
+            terms.lines_high -= square_terms[old_index][s].lines_high;
+        }
+        if (new_index < 13) {
+            terms.pieces += square_terms[new_index][s].pieces;
+            terms.lines_low += square_terms[new_index][s].lines_low;
+            terms.lines_high += square_terms[new_index][s].lines_high;
+        }
     }
-    node_piece_terms[p + 1] = terms;
+    node_eval_terms[p + 1] = terms;
     node_sets_ready[p + 1] = true;
 }

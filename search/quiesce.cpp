@@ -51,9 +51,17 @@ int quiescence(int alpha, int beta) {
         int generated;
         count = generate_evasions_in(move_list[p], move_score[p], 0, s, sets, &generated);
     } else {
-        const int stand = evaluate_with_terms(sets, node_piece_terms[p]);
-        if (stand >= beta) return beta;
-        if (stand > alpha) alpha = stand;
+        // Standing pat needs the static score only where it falls between
+        // alpha and beta: bounds found from the handed-down terms settle
+        // many nodes without the line pieces' control.
+        int low, high;
+        evaluation_bounds(node_eval_terms[p], low, high);
+        if (low >= beta) return beta;
+        if (high > alpha) {
+            const int stand = evaluate_with_terms(sets, node_eval_terms[p]);
+            if (stand >= beta) return beta;
+            if (stand > alpha) alpha = stand;
+        }
         count = generate_captures_in(move_list[p], move_score[p], s, sets);
     }
 

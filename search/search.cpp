@@ -19,7 +19,7 @@
 
 int search_ply;
 PieceSets node_sets[MAX_PLY];
-int node_piece_terms[MAX_PLY];
+EvalTerms node_eval_terms[MAX_PLY];
 bool node_sets_ready[MAX_PLY];
 long long node_count;
 long long next_poll_nodes;

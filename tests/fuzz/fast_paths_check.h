@@ -47,7 +47,11 @@ inline bool fast_paths_agree() {
         for (int s = A1; s <= H8; s++)
             if ((is_attacked_in(sets, s, side) != 0) != (is_attacked(s, side) != 0)) return false;
     if (evaluate_with(sets) != evaluate()) return false;
-    if (evaluate_with_terms(sets, piece_terms_of(sets)) != evaluate()) return false;
+    const int score = evaluate();
+    if (evaluate_with_terms(sets, eval_terms_of(sets)) != score) return false;
+    int low, high;
+    evaluation_bounds(eval_terms_of(sets), low, high);
+    if (low > score || high < score) return false;
 
     const uint64_t key = position_key();
     for (int side = BLACK; side <= WHITE; side++) {

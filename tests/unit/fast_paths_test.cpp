@@ -158,13 +158,24 @@ TEST_F(FastPathsTest, EvaluateEqualsThePlainSumsOnScatteredLinePieces) {
     game_phase = 0;
     std::mt19937 random(77);
     const int codes[] = {BISHOP, ROOK, QUEEN, PAWN, -BISHOP, -ROOK, -QUEEN, -PAWN};
+    long long bounds_width = 0;
     for (int trial = 0; trial < 3000; trial++) {
         for (int& square : board) square = EMPTY;
         const int pieces = 1 + static_cast<int>(random() % 24);
         for (int i = 0; i < pieces; i++) board[random() % 64] = codes[random() % 8];
         side_to_move = static_cast<int>(random() % 2);
-        ASSERT_EQ(evaluate(), plain_score()) << "trial " << trial;
+        const int score = plain_score();
+        ASSERT_EQ(evaluate(), score) << "trial " << trial;
+        // The bounds from the pieces' squares alone hold the score.
+        PieceSets sets;
+        collect_piece_sets(sets);
+        int low, high;
+        evaluation_bounds(eval_terms_of(sets), low, high);
+        ASSERT_LE(low, score) << "trial " << trial;
+        ASSERT_GE(high, score) << "trial " << trial;
+        bounds_width += high - low;
     }
+    EXPECT_GT(bounds_width, 0);  // the line pieces' control is not fixed by the squares
 }
 
 // Weights written directly, not through init_eval_weights, are seen by the
@@ -395,7 +406,8 @@ TEST_F(FastPathsTest, UpdatedSetsAreTheSetsCollectedAfterTheMove) {
         collect_piece_sets(before_move);
         node_sets_ready[0] = false;
         sets_of_node(0);
-        ASSERT_EQ(node_piece_terms[0], piece_terms_of(before_move));
+        const EvalTerms collected_terms = eval_terms_of(before_move);
+        ASSERT_EQ(node_eval_terms[0].pieces, collected_terms.pieces);
         for (int side : {WHITE, BLACK}) {
             const int count = generate_moves(move_list[1], move_score[1], 0, side);
             for (int i = 0; i < count; i++) {
@@ -409,12 +421,19 @@ TEST_F(FastPathsTest, UpdatedSetsAreTheSetsCollectedAfterTheMove) {
                 collect_piece_sets(collected);
                 hand_down_sets(0, written, before);
                 node_sets_ready[1] = false;
-                const int handed_terms = node_piece_terms[1];
-                const int handed_score = evaluate_with_terms(node_sets[1], handed_terms);
+                const EvalTerms handed = node_eval_terms[1];
+                const EvalTerms expected = eval_terms_of(collected);
+                const int handed_score = evaluate_with_terms(node_sets[1], handed);
                 const int score = evaluate();
+                int low, high;
+                evaluation_bounds(handed, low, high);
                 unmake_move();
-                ASSERT_EQ(handed_terms, piece_terms_of(collected)) << "flags " << m.flags;
+                ASSERT_EQ(handed.pieces, expected.pieces) << "flags " << m.flags;
+                ASSERT_EQ(handed.lines_low, expected.lines_low) << "flags " << m.flags;
+                ASSERT_EQ(handed.lines_high, expected.lines_high) << "flags " << m.flags;
                 ASSERT_EQ(handed_score, score) << "flags " << m.flags;
+                ASSERT_LE(low, score) << "flags " << m.flags;
+                ASSERT_GE(high, score) << "flags " << m.flags;
                 for (int code = -KING; code <= KING; code++)
                     ASSERT_EQ(node_sets[1].of(code), collected.of(code)) << "code " << code << " flags " << m.flags;
                 for (int code = -KING; code <= KING; code++)

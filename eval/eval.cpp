@@ -435,12 +435,8 @@ int evaluate_with(const PieceSets& sets) {
 EvalTerms eval_terms_of(const PieceSets& sets) {
     EvalTerms sum{0, 0, 0};
     for (int code = -KING; code <= KING; code++) {
-        for (Bitboard b = code == EMPTY ? 0 : sets.of(code); b; b &= b - 1) {
-            const EvalTerms& terms = square_terms[code + KING][lowest_square(b)];
-            sum.pieces += terms.pieces;
-            sum.lines_low += terms.lines_low;
-            sum.lines_high += terms.lines_high;
-        }
+        for (Bitboard b = code == EMPTY ? 0 : sets.of(code); b; b &= b - 1)
+            add_terms(sum, square_terms[code + KING][lowest_square(b)]);
     }
     return sum;
 }

@@ -45,6 +45,18 @@ struct EvalTerms {
 // [code + KING][square]; built with the tables evaluate reads (refresh_eval_tables).
 extern EvalTerms square_terms[13][64];
 
+inline void add_terms(EvalTerms& sum, const EvalTerms& terms) {
+    sum.pieces += terms.pieces;
+    sum.lines_low += terms.lines_low;
+    sum.lines_high += terms.lines_high;
+}
+
+inline void subtract_terms(EvalTerms& sum, const EvalTerms& terms) {
+    sum.pieces -= terms.pieces;
+    sum.lines_low -= terms.lines_low;
+    sum.lines_high -= terms.lines_high;
+}
+
 // The sums of square_terms over the pieces of sets. A search node gets them
 // from its parent's sums and the squares the move wrote instead.
 EvalTerms eval_terms_of(const PieceSets& sets);

@@ -4,10 +4,10 @@
 // generators). Rather than collect them from board[] at every node, the
 // parent builds the child's from its own and the squares its move wrote
 // (update_piece_sets), which is a few operations instead of a pass over the
-// board. The part of the evaluation that each piece adds by itself comes
-// along the same way. node_sets_ready[p] is set only while the parent's call of the child
-// at ply p runs: a node started any other way (the root, a test calling a
-// search directly) finds it clear and collects the sets itself.
+// board. The evaluation terms that each piece brings by itself come along
+// the same way. node_sets_ready[p] is set only while the parent's call of
+// the child at ply p runs: a node started any other way (the root, a test
+// calling a search directly) finds it clear and collects the sets itself.
 #pragma once
 
 #include "board/board.h"
@@ -19,7 +19,7 @@ extern EvalTerms node_eval_terms[MAX_PLY];  // eval_terms_of(node_sets[p]), vali
 extern bool node_sets_ready[MAX_PLY];  // node_sets[p] was handed down for the node now at ply p
 
 // The sets of the node at ply p, handed down or collected into node_sets[p]
-// (with their piece terms, from the evaluation tables as they are now).
+// (with their evaluation terms, from the evaluation tables as they are now).
 inline PieceSets& sets_of_node(int p) {
     if (!node_sets_ready[p]) {
         collect_piece_sets(node_sets[p]);
@@ -40,16 +40,8 @@ inline void hand_down_sets(int p, const WrittenSquares& written, const int* befo
         const int s = written.square[i];
         const unsigned old_index = static_cast<unsigned>(before[i] + KING);
         const unsigned new_index = static_cast<unsigned>(board[s] + KING);
-        if (old_index < 13) {
-            terms.pieces -= square_terms[old_index][s].pieces;
-            terms.lines_low -= square_terms[old_index][s].lines_low;
-            terms.lines_high -= square_terms[old_index][s].lines_high;
-        }
-        if (new_index < 13) {
-            terms.pieces += square_terms[new_index][s].pieces;
-            terms.lines_low += square_terms[new_index][s].lines_low;
-            terms.lines_high += square_terms[new_index][s].lines_high;
-        }
+        if (old_index < 13) subtract_terms(terms, square_terms[old_index][s]);
+        if (new_index < 13) add_terms(terms, square_terms[new_index][s]);
     }
     node_eval_terms[p + 1] = terms;
     node_sets_ready[p + 1] = true;

@@ -76,19 +76,6 @@ int reference_counts(int side, int counts[64]) {
     return material;
 }
 
-// The score by the plain sums of the evaluation's definition, built on the
-// public counters, from side_to_move's view.
-int plain_sum_score() {
-    int w[64] = {}, b[64] = {};
-    int material = count_white_attacks(w) - count_black_attacks(b);
-    int control = 0;
-    for (int s = A1; s <= H8; s++) control += white_attack_weight[s] * w[s] - black_attack_weight[s] * b[s];
-    int factor = 5 * game_phase * game_phase;
-    int kings = factor * (king_endgame_table[king_square[WHITE]] - king_endgame_table[king_square[BLACK]]);
-    int score = material + control + kings;
-    return side_to_move == WHITE ? score : -score;
-}
-
 // Positions of every kind: openings, middle games, endings, pieces on edges
 // and corners, a crowded board, and pawns standing on their own last rank.
 const std::vector<std::string> sample_placements = {

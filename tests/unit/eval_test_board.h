@@ -121,4 +121,17 @@ protected:
     int saved_side_ = WHITE;
 };
 
+// The score by the plain sums of the evaluation's definition, built on the
+// public counters, from side_to_move's view.
+inline int plain_sum_score() {
+    int w[64] = {}, b[64] = {};
+    int material = count_white_attacks(w) - count_black_attacks(b);
+    int control = 0;
+    for (int s = A1; s <= H8; s++) control += white_attack_weight[s] * w[s] - black_attack_weight[s] * b[s];
+    int factor = 5 * game_phase * game_phase;
+    int kings = factor * (king_endgame_table[king_square[WHITE]] - king_endgame_table[king_square[BLACK]]);
+    int score = material + control + kings;
+    return side_to_move == WHITE ? score : -score;
+}
+
 }  // namespace eval_test

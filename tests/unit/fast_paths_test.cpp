@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "eval_test_board.h"
 #include "search_test_util.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
@@ -66,18 +67,6 @@ void for_random_positions(Check check) {
             }
         }
     }
-}
-
-// The score by the evaluation's definition: counts per square dotted with the weights.
-int plain_score() {
-    int w[64] = {}, b[64] = {};
-    int material = count_white_attacks(w) - count_black_attacks(b);
-    int control = 0;
-    for (int s = A1; s <= H8; s++) control += white_attack_weight[s] * w[s] - black_attack_weight[s] * b[s];
-    int factor = 5 * game_phase * game_phase;
-    int kings = factor * (king_endgame_table[king_square[WHITE]] - king_endgame_table[king_square[BLACK]]);
-    int score = material + control + kings;
-    return side_to_move == WHITE ? score : -score;
 }
 
 TEST_F(FastPathsTest, LineMasksHoldTheRaySquares) {
@@ -144,7 +133,7 @@ TEST_F(FastPathsTest, EvaluateEqualsThePlainSumsWithAnyWeights) {
     for_random_positions([] {
         for (int phase = 0; phase <= 3; phase++) {
             game_phase = phase;
-            ASSERT_EQ(evaluate(), plain_score()) << "phase " << phase;
+            ASSERT_EQ(evaluate(), eval_test::plain_sum_score()) << "phase " << phase;
         }
     });
 }
@@ -164,7 +153,7 @@ TEST_F(FastPathsTest, EvaluateEqualsThePlainSumsOnScatteredLinePieces) {
         const int pieces = 1 + static_cast<int>(random() % 24);
         for (int i = 0; i < pieces; i++) board[random() % 64] = codes[random() % 8];
         side_to_move = static_cast<int>(random() % 2);
-        const int score = plain_score();
+        const int score = eval_test::plain_sum_score();
         ASSERT_EQ(evaluate(), score) << "trial " << trial;
         // The bounds from the pieces' squares alone hold the score.
         PieceSets sets;
@@ -185,15 +174,15 @@ TEST_F(FastPathsTest, EvaluateFollowsDirectWritesToTheWeights) {
     init_eval_weights(0);
     game_phase = 0;
     const int before = evaluate();
-    EXPECT_EQ(before, plain_score());
+    EXPECT_EQ(before, eval_test::plain_sum_score());
 
     for (int& w : white_attack_weight) w += 1;  // every square White attacks counts once more
-    EXPECT_EQ(evaluate(), plain_score());
+    EXPECT_EQ(evaluate(), eval_test::plain_sum_score());
     EXPECT_NE(evaluate(), before);
 
     for (int& w : white_attack_weight) w = 0;
     for (int& w : black_attack_weight) w = 0;
-    EXPECT_EQ(evaluate(), plain_score());
+    EXPECT_EQ(evaluate(), eval_test::plain_sum_score());
 }
 
 // Every square, both sides: the mask form answers as the line walk does.

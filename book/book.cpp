@@ -2,6 +2,10 @@
 // through its lines, playing book moves and listing them.
 #include "book/book.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,8 +78,21 @@ void load_book_from(FILE* file) {
 void load_book() {
     book_side = engine_side;
     book_line_count = 0;
-    FILE* file = std::fopen(engine_side == WHITE ? "white.bin" : "black.bin", "rb");
-    if (file == nullptr) return;
+    // Only a regular file is a book. The open does not block (a FIFO without
+    // a writer would), and anything else (a FIFO, a device, a directory)
+    // counts as no book; reads from a regular file never block.
+    const int fd = open(engine_side == WHITE ? "white.bin" : "black.bin", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return;
+    }
     load_book_from(file);
     std::fclose(file);
     filter_book_lines();

@@ -20,6 +20,7 @@
 
 int level_increment;
 int my_time;
+int clock_known;
 char opponent_name[OPPONENT_NAME_SIZE];
 
 namespace {
@@ -150,6 +151,7 @@ int interpret_line(const char* line) {
     if (matches(line, "level", 5)) read_level(argument_at(line, 6));
     if (matches(line, "time", 4)) {
         scan_int(argument_at(line, 5), &my_time);
+        clock_known = 1;
         move_time_budget = compute_time_budget();
     }
     if (matches(line, "xboar", 5)) {
@@ -207,6 +209,12 @@ int compute_time_budget() {
     const int64_t ceiling = int64_t{my_time} - TIME_RESERVE;
     if (budget > ceiling) budget = ceiling;
     return static_cast<int>(std::clamp<int64_t>(budget, INT_MIN, INT_MAX));
+}
+
+int clock_capped_budget(int budget) {
+    if (!clock_known) return budget;
+    const int64_t ceiling = int64_t{my_time} - TIME_RESERVE;
+    return static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(budget, ceiling), INT_MIN, INT_MAX));
 }
 
 int handle_command() {

@@ -65,6 +65,7 @@ void new_game() {
     book_side = -1;
     in_book = book_enabled;
     my_time = NEW_GAME_CLOCK;
+    clock_known = 0;
     std::memcpy(board, initial_board, sizeof board);
     engine_turn_concluded = 0;
     setup_position();

@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "driver/options.h"
@@ -18,6 +19,7 @@ int input_initialized;
 int input_is_pipe;
 int search_start_cs;
 int stop_search;
+int first_iteration;
 
 namespace {
 
@@ -123,7 +125,41 @@ unsigned input_waiting() {
     return 1;
 }
 
+bool session_end_waiting() {
+    if (!input_ended) {
+        // Move the pending bytes to the front and read behind them what has
+        // arrived; a read is made only when poll says it will not block.
+        if (pending_start > 0) {
+            std::memmove(pending, pending + pending_start, static_cast<size_t>(pending_end - pending_start));
+            pending_end -= pending_start;
+            pending_start = 0;
+        }
+        pollfd p{input_fd, POLLIN, 0};
+        if (pending_end < READ_CHUNK && poll(&p, 1, 0) > 0) {
+            const ssize_t n = read(input_fd, pending + pending_end, static_cast<size_t>(READ_CHUNK - pending_end));
+            if (n > 0) pending_end += static_cast<int>(n);
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = 1;
+        }
+    }
+    if (input_ended) return true;  // the lines still pending are the last ones
+    // The lines as the reader will hand them out begin at pending_start and
+    // after each newline; the interpreter quits on "quit" or "exit" at the start.
+    for (int i = pending_start; i < pending_end;) {
+        const int left = pending_end - i;
+        if (left >= 4 && (std::memcmp(pending + i, "quit", 4) == 0 || std::memcmp(pending + i, "exit", 4) == 0))
+            return true;
+        const void* newline = std::memchr(pending + i, '\n', static_cast<size_t>(left));
+        if (newline == nullptr) break;
+        i = static_cast<int>(static_cast<const char*>(newline) - pending) + 1;
+    }
+    return false;
+}
+
 int check_input_and_time() {
+    if (first_iteration) {
+        if (input_waiting() && session_end_waiting()) stop_search = 1;
+        return 0;
+    }
     if (input_waiting()) stop_search = 1;
     return elapsed_centis(now_centis(), search_start_cs) >= move_time_budget ? 1 : 0;
 }

@@ -9,6 +9,7 @@ extern int input_initialized; // the one-time probe of the input has been done
 extern int input_is_pipe;     // 1 when the input is not a terminal
 extern int search_start_cs;   // clock reading when the engine's turn began
 extern int stop_search;       // 0 running; 1 input waiting or time up in an iteration; 2 time up between iterations
+extern int first_iteration;   // 1 while the first iteration of a search runs
 
 // Reads one line into out (at most size - 1 characters, the newline included
 // when it fits, always terminated); a longer line is split and its rest is
@@ -30,5 +31,10 @@ int elapsed_centis(int later, int earlier);
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();
 // Sets stop_search to 1 when input is waiting; returns 1 when the move's time
-// budget is used up.
+// budget is used up. During the first iteration neither time nor input stops
+// the search: only a waiting "quit" or "exit" line, or the end of the input,
+// sets stop_search, and 0 is returned.
 int check_input_and_time();
+// True when the input has ended or a "quit" or "exit" line is waiting; takes
+// in what has arrived without blocking (what fits in the reader's buffer).
+bool session_end_waiting();

@@ -89,7 +89,7 @@ int parse_options(int argc, char** argv) {
         }
         if (starts_with(argv[i], "-r")) {
             if (++i < argc) scan_int(argv[i], &eval_noise);
-            eval_noise = std::max(eval_noise, 0);
+            eval_noise = std::clamp(eval_noise, 0, MAX_EVAL_NOISE);
             if (i >= argc) break;
         }
         if (starts_with(argv[i], "-ab")) {

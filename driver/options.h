@@ -11,11 +11,15 @@ extern int whisper_enabled;   // -w (its default): whisper lines after each sear
 extern int move_time_budget;  // centiseconds for this move; -x: no practical limit
 extern int64_t hash_bytes;    // -h bytes / -H mebibytes: memory request of both hash tables
 extern int max_depth;         // -s, "sd": last iteration depth, at most 64
-extern int eval_noise;        // -r: random weight bumps per search, at least 0
+extern int eval_noise;        // -r: random weight bumps per search, 0 .. MAX_EVAL_NOISE
 extern int aspiration_window; // -ab: half-width of the aspiration window, at least 0
 
 constexpr int NO_TIME_LIMIT = 1073741824;
 constexpr int MAX_DEPTH_SETTING = 64;  // "-s" and "sd" lower a larger depth to this
+// "-r" lowers a larger count to this: far above any count that varies play
+// (a hundred bumps already do), and small enough that the bumps before a
+// search take a few milliseconds, during which no input is read.
+constexpr int MAX_EVAL_NOISE = 100000;
 
 // Bounds of the hash memory request: a request outside them (a negative
 // "-h", a "-H" of a gigabyte or more) is clamped instead of overflowing.

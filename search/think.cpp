@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "driver/command.h"
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
@@ -36,10 +37,11 @@ namespace {
 int saturate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 // Re-searches the root with the window (a, b) under a temporarily enlarged
-// budget; the budget is then restored exactly.
+// budget, held to the clock once the clock is known; the budget is then
+// restored exactly.
 int research(int a, int b, int depth) {
     const int budget = move_time_budget;
-    move_time_budget = research_budget(budget);
+    move_time_budget = clock_capped_budget(research_budget(budget));
     const int result = search(a, b, depth);
     move_time_budget = budget;
     return result;
@@ -125,6 +127,9 @@ int think() {
         failed_high = 0;
         failed_low = 0;
 
+        // The first iteration is always completed: neither time nor waiting
+        // input ends it, only a session about to end ("quit", end of input).
+        first_iteration = depth == 1;
         result = search(w.alpha, w.beta, depth);
         if (result == w.alpha) {
             failed_low = 1;
@@ -135,6 +140,12 @@ int think() {
             failed_high = 1;
             const SearchWindow r = fail_high_window(w, aspiration_window);
             result = research(r.alpha, r.beta, depth);
+        }
+        if (first_iteration) {
+            first_iteration = 0;
+            // Stopped for the session's end: a root move searched to its end
+            // is still played; without one no move is made.
+            if (stop_search && pv_length[0] == 0) return 0;
         }
         if (result == MATED_SCORE || result == STALEMATE_SCORE) return result;
 

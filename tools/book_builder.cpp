@@ -17,6 +17,7 @@
 #include "book/book.h"
 #include "driver/options.h"
 #include "movegen/geometry.h"
+#include "movegen/movegen.h"
 #include "search/hash.h"
 
 namespace {
@@ -68,6 +69,8 @@ struct SanMove {
     int to = -1;        // destination square (castling: filled in by colour)
     int castle = 0;     // 1 short, 2 long, 0 none
     bool capture = false;  // the text marks a capture
+    int origin_file = -1;  // origin hint of the text (0..7), -1 for none
+    int origin_rank = -1;
 };
 
 bool read_san(std::string t, SanMove& out, std::string& error) {
@@ -100,6 +103,10 @@ bool read_san(std::string t, SanMove& out, std::string& error) {
         out.kind = piece_kind_of_letter(t[0]);
         out.to = square_of(t[n - 2], t[n - 1]);
         out.castle = 0;
+        for (char h : hint) {
+            if (is_file_letter(h)) out.origin_file = h - 'a';
+            else out.origin_rank = h - '1';
+        }
         // With both origin file and rank given, the coordinate form names the
         // move exactly (the algebraic reader takes one origin hint only).
         out.input = hint.size() == 2 ? hint + t.substr(n - 2) : t;
@@ -133,6 +140,7 @@ bool read_san(std::string t, SanMove& out, std::string& error) {
         }
         out.kind = PAWN;
         out.capture = capture;
+        if (capture) out.origin_file = t[0] - 'a';
         out.to = square_of(t[n - 2], rank);
         out.castle = 0;
         out.input = promotion ? t + "=" + promotion : t;
@@ -153,6 +161,29 @@ bool is_start_fen(const std::string& fen) {
     std::string expected = std::string(START_PLACEMENT) + " w";
     return fen.compare(0, expected.size(), expected) == 0 &&
            (fen.size() == expected.size() || fen[expected.size()] == ' ');
+}
+
+// Legal moves of the position that fit the text as well as m does: the same
+// piece, destination and promotion piece, from a square that agrees with the
+// origin hint. More than one makes the text ambiguous.
+int moves_fitting(const SanMove& san, Move m, const Move* legal, int count) {
+    int fitting = 0;
+    for (int i = 0; i < count; i++) {
+        const Move& c = legal[i];
+        if (c.piece != m.piece || c.to != m.to || promotion_type(c.flags) != promotion_type(m.flags)) continue;
+        if (san.origin_file >= 0 && file_of(c.from) != san.origin_file) continue;
+        if (san.origin_rank >= 0 && rank_of(c.from) != san.origin_rank) continue;
+        fitting++;
+    }
+    return fitting;
+}
+
+// The engine replays a book move as the first legal move with its squares;
+// for a promotion that need not be the promotion of the game.
+bool replayed_as_written(Move m, const Move* legal, int count) {
+    for (int i = 0; i < count; i++)
+        if (legal[i].from == m.from && legal[i].to == m.to) return same_move(legal[i], m);
+    return false;
 }
 
 bool lower_equals(const std::string& a, const char* b) {
@@ -197,6 +228,10 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
     side_to_move = WHITE;
     setup_position();
 
+    // The line ends before a promotion the engine would replay as another.
+    bool line_open = true;
+    Move legal[MAX_MOVES];
+    int scores[MAX_MOVES];
     for (size_t i = 0; i < game.moves.size() && game_move_allowed(); i++) {
         const std::string& text = game.moves[i];
         const int ply = static_cast<int>(i);
@@ -220,9 +255,16 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
             error = "illegal move: " + move_label(ply) + " " + text;
             return false;
         }
+        const int count = generate_legal_moves(legal, scores, side_to_move);
+        if (moves_fitting(san, m, legal, count) > 1) {
+            error = "ambiguous move: " + move_label(ply) + " " + text;
+            return false;
+        }
+        if (ply < max_plies && (m.flags & MOVE_PROMOTION_MASK) && !replayed_as_written(m, legal, count))
+            line_open = false;
         make_move(m);
         side_to_move ^= 1;
-        if (ply < max_plies) {
+        if (ply < max_plies && line_open) {
             line.push_back(static_cast<char>(m.from));
             line.push_back(static_cast<char>(m.to));
         }

@@ -23,10 +23,12 @@ bool book_engine_init();
 // Plays every main-line move of game from the start position through
 // parse_move and make_move, so each stored move is legal by the engine's own
 // rules, and returns in line the (from, to) bytes of the first max_plies
-// half-moves (fewer for a shorter game). False, with the reason in error, for
-// a game that cannot be used: a move that is no legal move, a game from a
-// set-up position or of another variant, a game without moves. Moves beyond
-// the engine's game length limit are not played.
+// half-moves (fewer for a shorter game). The line ends before a promotion
+// that the engine, which replays a book move as the first legal move with its
+// squares, would play as another piece. False, with the reason in error, for
+// a game that cannot be used: a move that is no legal move or fits more than
+// one legal move, a game from a set-up position or of another variant, a game
+// without moves. Moves beyond the engine's game length limit are not played.
 bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::string& error);
 
 // Distinct lines of one book with how often each was seen.

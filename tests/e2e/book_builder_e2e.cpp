@@ -122,5 +122,43 @@ TEST(BookBuilderEngine, ShorterGameDoesNotEndTheBookEarly) {
     }
 }
 
+// A book holds a promotion by its squares, and the engine replays it as the
+// first promotion its generator gives, a knight. A line from "cxb8=Q" ends
+// before it (the engine used to play c7b8n from the book); a line from
+// "cxb8=N" keeps it.
+TEST(BookBuilderEngine, PromotionsReplayedAsWrittenOrNotInTheBook) {
+    const std::vector<std::string> white_moves = {"e2e4", "e4e5", "e5d6", "d6c7"};
+    const std::vector<std::string> replies = {"g8f6", "d7d5", "e7e6", "d8d7"};
+    for (const char* piece : {"Q", "N"}) {
+        SCOPED_TRACE(piece);
+        EngineProcess e;
+        const std::string game = std::string("[Result \"1-0\"]\n\n1. e4 Nf6 2. e5 d5 3. exd6 e6 4. dxc7 Qd7 5. cxb8=") +
+                                 piece + " Rxb8 6. Nf3 1-0\n";
+        ASSERT_TRUE(e.write_file("games.pgn", game));
+        tool_run::Result r = tool_run::run(VELMARCH_BOOK_BINARY, {"-o", e.work_dir(), e.work_dir() + "/games.pgn"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_TRUE(e.start_ready());
+        ASSERT_TRUE(e.send("sd 2"));
+        ASSERT_TRUE(e.send("go"));
+        for (size_t i = 0; i < white_moves.size(); i++) {
+            std::string before;
+            ASSERT_TRUE(e.expect_line(Stream::Out, std::to_string(i + 1) + ". ... " + white_moves[i] + " ", &before));
+            EXPECT_EQ(before, "") << "a book move";
+            ASSERT_TRUE(e.send(replies[i]));
+        }
+        // A book move has no whisper line after it; a searched move has.
+        std::string move, after;
+        ASSERT_TRUE(e.expect(Stream::Out, "5. ... "));
+        ASSERT_TRUE(e.next_line(Stream::Out, &move));
+        ASSERT_TRUE(e.sync(&after));
+        if (std::string(piece) == "N") {
+            EXPECT_EQ(move, "c7b8n");
+            EXPECT_EQ(after, "") << "the knight promotion comes from the book";
+        } else {
+            EXPECT_EQ(after.rfind("whisper ", 0), 0u) << "out of the book before the queen promotion: " << move;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,6 +2,7 @@
 // leaving the book, the "bk" listing, "-n" until a take-back, a cut-off last
 // line, and files of random bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -69,6 +70,40 @@ TEST(Book, NoFileMeansASearchAndAnEmptyListing) {
     std::string before;
     ASSERT_TRUE(e.sync(&before));
     EXPECT_EQ(before, "\n");
+}
+
+// Only a regular file is a book: a named pipe without a writer (which a
+// blocking open waits on for ever), a directory or a device under a book's
+// name is no book, and the engine searches.
+TEST(Book, AnythingButARegularFileIsNoBook) {
+    for (const char* kind : {"fifo", "directory", "device"}) {
+        SCOPED_TRACE(kind);
+        EngineProcess e;
+        for (const char* name : {"white.bin", "black.bin"}) {
+            const std::string path = e.work_dir() + "/" + name;
+            const std::string k = kind;
+            int made = -1;
+            if (k == "fifo") made = mkfifo(path.c_str(), 0600);
+            if (k == "directory") made = mkdir(path.c_str(), 0700);
+            if (k == "device") made = symlink("/dev/zero", path.c_str());
+            ASSERT_EQ(made, 0) << path;
+        }
+        ASSERT_TRUE(e.start_ready());
+        ASSERT_TRUE(e.send("sd 2"));
+        ASSERT_TRUE(e.send("e2e4"));
+        std::string move;
+        ASSERT_TRUE(next_move(e, &move));
+        EXPECT_TRUE(e.expect(Stream::Out, "whisper ")) << "a searched move";
+        ASSERT_TRUE(e.sync());
+        ASSERT_TRUE(e.send("bk"));
+        std::string before;
+        ASSERT_TRUE(e.sync(&before));
+        EXPECT_EQ(before, "\n") << "no book lines";
+        ASSERT_TRUE(e.send("quit"));
+        int code = -1;
+        ASSERT_TRUE(e.wait_exit(&code));
+        EXPECT_EQ(code, 1);
+    }
 }
 
 // Rows group the lines by move and reply, in the order of the first line of

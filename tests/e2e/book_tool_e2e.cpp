@@ -131,16 +131,40 @@ TEST_F(BookTool, BuildsBothBooksFromTheFixture) {
 }
 
 // Castling, en passant and a promotion are stored by their squares; the
-// default keeps 20 plies, so this 15-ply game is stored whole.
+// default keeps 20 plies, so the 15-ply game with a knight promotion (which
+// the engine replays as written) is stored whole. With a queen promotion,
+// which the engine would replay as a knight, the line ends before it.
 TEST_F(BookTool, SpecialMovesAndDefaultLength) {
-    write("special.pgn",
-          "[Result \"1-0\"]\n"
-          "1. e4 Nf6 2. e5 d5 3. exd6 e6 4. dxc7 Qd7 5. cxb8=Q Rxb8 6. Nf3 Bd6 7. Be2 O-O 8. O-O 1-0\n");
+    const std::string start = "1. e4 Nf6 2. e5 d5 3. exd6 e6 4. dxc7 Qd7 5. cxb8=";
+    const std::string rest = " Rxb8 6. Nf3 Bd6 7. Be2 O-O 8. O-O";
+    write("special.pgn", "[Result \"1-0\"]\n" + start + "N" + rest + " 1-0\n\n[Result \"0-1\"]\n" + start + "Q" +
+                             rest + " 0-1\n");
     tool_run::Result r = run_book({"-o", dir_, path("special.pgn")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(read("white.bin"),
               line_bytes("e2e4 g8f6 e4e5 d7d5 e5d6 e7e6 d6c7 d8d7 c7b8 a8b8 g1f3 f8d6 f1e2 e8g8 e1g1"));
-    EXPECT_EQ(read("black.bin"), "");
+    EXPECT_EQ(read("black.bin"), line_bytes("e2e4 g8f6 e4e5 d7d5 e5d6 e7e6 d6c7 d8d7"));
+}
+
+// A move that fits two legal moves is a broken game in PGN input ("Nd2"
+// with knights on b1 and f3), skipped with the usual message; an origin hint
+// that tells the knights apart is fine.
+TEST_F(BookTool, AmbiguousMoveSkipsTheGame) {
+    write("ambiguous.pgn",
+          "[Event \"both knights\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. Nf3 Nf6 3. Nd2 e6 1-0\n\n"    // line 1
+          "[Event \"file hint\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. Nf3 Nf6 3. Nbd2 e6 1-0\n\n"      // line 6
+          "[Event \"rank hint\"]\n[Result \"0-1\"]\n\n1. e4 d6 2. d4 Nf6 3. Nc3 N8d7 0-1\n\n"         // line 11
+          "[Event \"two knights\"]\n[Result \"0-1\"]\n\n1. e4 d6 2. d4 Nf6 3. Nc3 Nd7 0-1\n");         // line 16
+    tool_run::Result r = run_book({"-o", dir_, path("ambiguous.pgn")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read("white.bin"), line_bytes("d2d4 d7d5 g1f3 g8f6 b1d2 e7e6"));
+    EXPECT_EQ(read("black.bin"), line_bytes("e2e4 d7d6 d2d4 g8f6 b1c3 b8d7"));
+    EXPECT_NE(r.out.find("games read: 4, skipped: 2, unfinished (*): 0\n"), std::string::npos) << r.out;
+    const std::string file = path("ambiguous.pgn");
+    for (const std::string m : {"game 1 (line 1) skipped: ambiguous move: 3. Nd2\n",
+                                "game 4 (line 16) skipped: ambiguous move: 3... Nd7\n"})
+        EXPECT_NE(r.err.find("velmarch-book: " + file + ": " + m), std::string::npos) << m << "\n" << r.err;
 }
 
 // The dump reads a file by the engine's rules: the terminator may be any byte

@@ -47,13 +47,17 @@ TEST_F(BookReplay, AcceptsTheUsualMoveForms) {
         // Check and mate marks, a capture, en passant.
         {{"f3", "e5", "g4", "Qh4#"}, "f2f3 e7e5 g2g4 d8h4"},
         {{"e4", "Nf6", "e5", "d5", "exd6", "Qxd6+"}, "e2e4 g8f6 e4e5 d7d5 e5d6 d8d6"},
-        // Promotion with and without "=", lower-case piece letter.
-        {{"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Nbd7", "bxa8=Q"}, "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8"},
-        {{"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Nbd7", "bxa8Q"}, "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8"},
-        {{"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Nbd7", "bxa8=n"}, "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8"},
+        // Promotion with and without "=", lower-case piece letter. The
+        // engine replays a promotion from a book as a knight: the line ends
+        // before any other, and the rest of the game is still checked.
+        {{"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Nbd7", "bxa8=Q"}, "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7"},
+        {{"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Nbd7", "bxa8Q", "e6"}, "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7"},
+        {{"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Nbd7", "bxa8=R"}, "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7"},
+        {{"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Nbd7", "bxa8=n", "e6"},
+         "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8 e7e6"},
         // Disambiguation by file and by rank.
         {{"Nf3", "Nf6", "Nc3", "Nc6", "Nd4", "Nd5", "Ndb5", "Ndb4"}, "g1f3 g8f6 b1c3 b8c6 f3d4 f6d5 d4b5 d5b4"},
-        {{"a4", "a5", "Ra3", "Ra6", "h4", "h5", "Rh3", "Rh7", "R3h2"}, "a2a4 a7a5 a1a3 a8a6 h2h4 h7h5 h1h3 h8h7 h3h2"},
+        {{"a4", "a5", "Ra3", "Ra6", "h4", "h5", "Rhh3", "Rh7", "R3h2"}, "a2a4 a7a5 a1a3 a8a6 h2h4 h7h5 h1h3 h8h7 h3h2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coordinates);
@@ -64,22 +68,34 @@ TEST_F(BookReplay, AcceptsTheUsualMoveForms) {
 }
 
 // Rooks on a3 and h3 can both reach b3: the origin file, or file and rank at
-// once, says which; without them the first generated move (the a3 rook) is
-// taken, as the engine's own move input does.
+// once, says which. Without them the move is ambiguous and the game broken
+// (the engine's own move input would take the first generated move).
 TEST_F(BookReplay, OriginHints) {
-    const std::vector<std::string> opening = {"a4", "a5", "Ra3", "Ra6", "h4", "h5", "Rh3", "Rh7"};
+    const std::vector<std::string> opening = {"a4", "a5", "Ra3", "Ra6", "h4", "h5", "Rhh3", "Rh7"};
     struct Case {
         const char* text;
         const char* coordinates;
     };
-    const Case cases[] = {{"Ra3b3", "a3b3"}, {"Rh3b3", "h3b3"}, {"Rab3", "a3b3"}, {"Rhb3", "h3b3"}, {"Rb3", "a3b3"}};
+    const Case cases[] = {{"Ra3b3", "a3b3"}, {"Rh3b3", "h3b3"}, {"Rab3", "a3b3"}, {"Rhb3", "h3b3"}, {"R3b3", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<std::string> moves = opening;
         moves.push_back(c.text);
         std::string line, error;
+        if (*c.coordinates == '\0') {
+            EXPECT_FALSE(replay_game(game_of(moves), 60, line, error));
+            EXPECT_EQ(error, std::string("ambiguous move: 5. ") + c.text);
+            continue;
+        }
         ASSERT_TRUE(replay_game(game_of(moves), 60, line, error)) << error;
         EXPECT_EQ(line.substr(16), squares(c.coordinates));
+    }
+    for (const char* text : {"Rb3", "Rxb3"}) {
+        std::vector<std::string> moves = opening;
+        moves.push_back(text);
+        std::string line, error;
+        EXPECT_FALSE(replay_game(game_of(moves), 60, line, error));
+        EXPECT_EQ(error, text == std::string("Rb3") ? "ambiguous move: 5. Rb3" : "illegal move: 5. Rxb3");
     }
     // A capture mark needs a capture, also with the full origin square.
     std::vector<std::string> moves = opening;

@@ -86,6 +86,9 @@ TEST_F(OptionsTest, ValueOptions) {
         {{"-s"}, 4194304, 64, 0, 60, 0},
         {{"-r", "-5"}, 4194304, 64, 0, 60, 0},
         {{"-r", "7"}, 4194304, 64, 7, 60, 0},
+        {{"-r", "100000"}, 4194304, 64, 100000, 60, 0},  // the upper bound
+        {{"-r", "100001"}, 4194304, 64, 100000, 60, 0},
+        {{"-r", "2147483647"}, 4194304, 64, 100000, 60, 0},
         {{"-ab", "-1"}, 4194304, 64, 0, 0, 0},
         {{"-abc", "30"}, 4194304, 64, 0, 30, 0},
         {{"-a", "30"}, 4194304, 64, 0, 60, 0},
@@ -143,7 +146,7 @@ TEST_F(OptionsTest, HashRequestsThatCannotBeRepresented) {
 TEST_F(OptionsTest, IntValuesSaturate) {
     Settings s = parse({"-s", "99999999999", "-r", "99999999999", "-ab", "-99999999999"});
     EXPECT_EQ(s.max_depth, 64);
-    EXPECT_EQ(s.eval_noise, INT_MAX);
+    EXPECT_EQ(s.eval_noise, MAX_EVAL_NOISE);
     EXPECT_EQ(s.aspiration_window, 0);
     s = parse({"-s", "-99999999999"});
     EXPECT_EQ(s.max_depth, INT_MIN);

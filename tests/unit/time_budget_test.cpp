@@ -15,13 +15,15 @@ protected:
         saved_time_ = my_time;
         saved_increment_ = level_increment;
         saved_ply_ = game_ply;
+        saved_known_ = clock_known;
     }
     void TearDown() override {
         my_time = saved_time_;
         level_increment = saved_increment_;
         game_ply = saved_ply_;
+        clock_known = saved_known_;
     }
-    int saved_time_ = 0, saved_increment_ = 0, saved_ply_ = 0;
+    int saved_time_ = 0, saved_increment_ = 0, saved_ply_ = 0, saved_known_ = 0;
 };
 
 TEST_F(TimeBudgetTest, Table) {
@@ -51,6 +53,29 @@ TEST_F(TimeBudgetTest, Table) {
         level_increment = c.increment;
         game_ply = c.ply;
         EXPECT_EQ(compute_time_budget(), c.budget);
+    }
+}
+
+// A scaled budget (a re-search's five budgets) is held to the clock less the
+// reserve once "time" has told the clock, and left alone before.
+TEST_F(TimeBudgetTest, ScaledBudgetsHeldToTheKnownClock) {
+    const struct {
+        int known, my_time, budget, capped;
+    } cases[] = {
+        {0, 300, 1250, 1250},          // no "time" yet (or "-x"): unchanged
+        {0, 300, INT_MAX, INT_MAX},
+        {1, 300, 1250, 250},           // the reproduction: 3 s on the clock
+        {1, 300, 200, 200},            // below the ceiling: unchanged
+        {1, 2400, 6000, 2350},
+        {1, 30, 100, -20},             // the clock already below its reserve
+        {1, INT_MIN, 100, INT_MIN},    // no overflow
+        {1, INT_MAX, INT_MAX, INT_MAX - 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.known << " " << c.my_time << " " << c.budget);
+        clock_known = c.known;
+        my_time = c.my_time;
+        EXPECT_EQ(clock_capped_budget(c.budget), c.capped);
     }
 }
 

@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "board/board.h"
 #include "board/move.h"
@@ -166,21 +168,45 @@ TEST_F(CrowdedBoardSearchTest, QuiescenceStopsAtThePollWhenTheTimeIsUp) {
     EXPECT_EQ(std::memcmp(squares, board, sizeof board), 0);
 }
 
-TEST_F(CrowdedBoardSearchTest, TheEngineStillPlaysALegalMoveInTime) {
+// The first iteration is always completed, so a budget of 0 no longer ends
+// the crowded board's depth 1 at the first poll; "quit" arriving meanwhile
+// does. The engine then plays a root move searched to its end, or none: never
+// an unsearched one.
+TEST_F(CrowdedBoardSearchTest, OnlyQuitEndsTheFirstIterationAndNoUnsearchedMoveIsPlayed) {
     place_ranks(CROWDED_QUEENS);
     side_to_move = WHITE;
     engine_side = WHITE;
     move_time_budget = 0;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int saved_fd = input_fd;
+    reset_input(fds[0]);
+    // A line that is no quit waits from the start; "quit" comes later.
+    ASSERT_EQ(write(fds[1], "post\n", 5), 5);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(write(fds[1], "quit\n", 5), 5);
+    });
     search_start_cs = now_centis();
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const int code = think();
     const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    writer.join();
+    reset_input(saved_fd);
+    close(fds[0]);
+    close(fds[1]);
+
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_LT(node_count, 3 * POLL_INTERVAL);
-    EXPECT_NE(out.find("1. ... "), std::string::npos) << out;
+    EXPECT_GT(node_count, 3 * POLL_INTERVAL) << "the budget of 0 ended depth 1";
+    EXPECT_EQ(err, "") << "no unsearched move";
+    if (game_ply == 0) {
+        EXPECT_EQ(out.find(". ... "), std::string::npos) << out;
+        return;
+    }
     // The move made is one of White's legal moves in the edited position.
+    EXPECT_NE(out.find("1. ... "), std::string::npos) << out;
     const Move made = move_history[0];
     unmake_move();
     side_to_move = WHITE;

@@ -25,6 +25,13 @@ def main():
     status_file, command = sys.argv[1], sys.argv[2:]
     with open(status_file, "w") as f:
         f.write("start %.3f\n" % time.time())
+    # xboard may interrupt the engine before it has even started: a signal
+    # that comes while the child is being started is kept and passed on
+    # afterwards (it used to end this process with a KeyboardInterrupt
+    # traceback on the engine's output while the engine went on).
+    early = []
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(number, lambda n, _frame: early.append(n))
     try:
         child = subprocess.Popen(command)
     except OSError as error:
@@ -41,6 +48,8 @@ def main():
 
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
         signal.signal(number, forward)
+    for number in early:
+        forward(number, None)
     code = child.wait()
     with open(status_file, "a") as f:
         if code < 0:

@@ -271,9 +271,12 @@ SearchLimits limits_for(const GoRequest& g) {
             const int64_t cs = g.move_time_ms / MS_PER_CENTI;
             l.budget_cs = static_cast<int>(std::min<int64_t>(cs, NO_TIME_LIMIT));
             l.hard_limit_cs = static_cast<int>(std::clamp<int64_t>(cs - MOVE_OVERHEAD_CS, 0, NO_TIME_LIMIT));
-        } else if (g.clock_ms[side] >= 0) {
-            const int64_t clock_cs = std::min<int64_t>(g.clock_ms[side] / MS_PER_CENTI, NO_TIME_LIMIT);
-            const int64_t increment_cs = std::min<int64_t>(g.increment_ms[side] / MS_PER_CENTI, NO_TIME_LIMIT);
+        } else if (g.clock_ms[side] >= 0 || g.clock_ms[side ^ 1] >= 0) {
+            // A clock given only for the other side is taken as the engine's:
+            // a search without any limit would never answer.
+            const int clock_side = g.clock_ms[side] >= 0 ? side : side ^ 1;
+            const int64_t clock_cs = std::min<int64_t>(g.clock_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
+            const int64_t increment_cs = std::min<int64_t>(g.increment_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
             l.budget_cs = time_budget_for(clock_cs, increment_cs, game_ply_base + game_ply, g.moves_to_go);
             l.hard_limit_cs = clock_time_limit(clock_cs, l.budget_cs);
         }

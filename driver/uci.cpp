@@ -19,6 +19,7 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
+#include "movegen/attack.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -177,6 +178,13 @@ bool set_position() {
             info_string(text);
             return false;
         }
+        // The loader takes any placement with one king a side, as an edit
+        // does; a position whose side not to move stands in check cannot
+        // arise in a game, and the search would take the king.
+        if (is_attacked(king_square[side_to_move ^ 1], side_to_move ^ 1)) {
+            info_string("bad FEN, side to move: the side not to move is in check; the position is unchanged");
+            return false;
+        }
     } else {
         info_string("position: expected startpos or fen; the position is unchanged");
         return false;
@@ -191,9 +199,12 @@ bool set_position() {
             const bool shaped = (n == 4 || (n == 5 && std::strchr("qrbn", t[4]) != nullptr)) && t[0] >= 'a' &&
                                 t[0] <= 'h' && t[1] >= '1' && t[1] <= '8' && t[2] >= 'a' && t[2] <= 'h' &&
                                 t[3] >= '1' && t[3] <= '8';
+            if (!game_move_allowed()) {
+                info_string("position: the game is longer than the engine keeps; the position is unchanged");
+                return false;
+            }
             Move m{};
-            const bool legal = shaped && game_move_allowed() && parse_move(t, &m) &&
-                               (n == 5) == ((m.flags & MOVE_PROMOTION_MASK) != 0);
+            const bool legal = shaped && parse_move(t, &m) && (n == 5) == ((m.flags & MOVE_PROMOTION_MASK) != 0);
             if (!legal) {
                 char text[160];
                 std::snprintf(text, sizeof text, "illegal move %.8s (move %d of the list); the position is unchanged",

@@ -5,6 +5,7 @@
 // xboard side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -366,6 +367,7 @@ TEST_F(UciTest, BadFenOrIllegalMoveNamesTheFaultAndKeepsThePosition) {
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "halfmove clock"},
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 y", "fullmove number"},
         {"position fen", "placement: the FEN is empty"},
+        {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "the side not to move is in check"},
         {"position startpos moves e2e4 e7e5 e1e3", "illegal move e1e3 (move 3 of the list)"},
         {"position startpos moves e2e4 e7e5 g1f3 xyz", "illegal move xyz (move 4 of the list)"},
         {"position startpos moves e2e4 e7e5 e4e5q", "illegal move e4e5q"},
@@ -386,6 +388,56 @@ TEST_F(UciTest, BadFenOrIllegalMoveNamesTheFaultAndKeepsThePosition) {
     }
     // The promotion piece is honoured.
     EXPECT_TRUE(legal_after("position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves", {"a7a8n", "e8e7"}));
+}
+
+TEST_F(UciTest, AGameLongerThanTheEngineKeepsIsRefused) {
+    start();
+    // 899 half-moves are kept; the 900th is refused and the position stays.
+    std::string moves;
+    for (int i = 0; i < 225; i++) moves += " g1f3 g8f6 f3g1 f6g8";
+    ASSERT_TRUE(e_.send("position fen 7k/8/8/8/8/8/8/K5R1 w - - 0 1"));
+    ASSERT_TRUE(e_.send("position startpos moves" + moves));
+    std::string line;
+    ASSERT_TRUE(e_.next_line(Stream::Out, &line));
+    EXPECT_EQ(line, "info string position: the game is longer than the engine keeps; the position is unchanged");
+    EXPECT_TRUE(legal_after("position startpos moves" + moves.substr(0, moves.size() - 5), {}));
+    GoResult r;
+    go("go depth 2", &r);
+    EXPECT_TRUE(is_coordinate_move(r.bestmove));
+}
+
+// --- the clock: never past it, whatever little is left ---------------------------
+
+TEST_F(UciTest, NeverLosesOnTimeAtOneSecondPlusTenMilliseconds) {
+    start();
+    // The engine plays both sides of a game at 1 s + 0.01 s; each side's
+    // clock loses the wall time of its move (as the test measures it, pipe
+    // and process overhead included) and gains the increment.
+    long long clock_ms[2] = {1000, 1000};  // White, Black
+    std::string moves;
+    long long longest_ms = 0;
+    for (int ply = 0; ply < 60; ply++) {
+        const int side = ply % 2;
+        ASSERT_TRUE(e_.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves)));
+        GoResult r;
+        go("go wtime " + std::to_string(clock_ms[0]) + " btime " + std::to_string(clock_ms[1]) +
+               " winc 10 binc 10",
+           &r, 5000);
+        ASSERT_TRUE(is_coordinate_move(r.bestmove)) << r.bestmove;
+        clock_ms[side] -= r.elapsed_ms;
+        longest_ms = std::max(longest_ms, r.elapsed_ms);
+        ASSERT_GT(clock_ms[side], 0) << "flag fell at ply " << ply;
+        clock_ms[side] += 10;
+        moves += " " + r.bestmove;
+    }
+    RecordProperty("longest_move_ms", static_cast<int>(longest_ms));
+    // With 100 ms left the move comes well within them.
+    for (const char* g : {"go wtime 100 btime 100", "go wtime 100 btime 100 winc 100 binc 100", "go movetime 50"}) {
+        ASSERT_TRUE(e_.send("position startpos moves e2e4 e7e5"));
+        GoResult r;
+        go(g, &r, 2000);
+        EXPECT_LT(r.elapsed_ms, 100) << g;
+    }
 }
 
 // --- book, mate and stalemate ------------------------------------------------

@@ -475,6 +475,7 @@ def run_game_once(args, number, ours_cmd, theirs_cmd, out_dir):
     if not args.no_recorder:
         ours_cmd = [sys.executable, RECORDER, status["first"]] + ours_cmd
     protocol = args.protocol
+    first_dir = engine_dir
     if args.polyglot:
         # Our engine speaks UCI to polyglot, which speaks protocol 2 to xboard.
         ini = os.path.join(game_dir, "polyglot.ini")
@@ -484,8 +485,9 @@ def run_game_once(args, number, ours_cmd, theirs_cmd, out_dir):
                     % (" ".join(ours_cmd), engine_dir, args.name, os.path.join(game_dir, "polyglot.log")))
         ours_cmd = [args.polyglot, ini]
         protocol = 2
+        first_dir = game_dir  # polyglot opens a log in its own directory before it reads the ini
     xb = [args.xboard,
-          "-fcp", " ".join(ours_cmd), "-fd", engine_dir,
+          "-fcp", " ".join(ours_cmd), "-fd", first_dir,
           "-firstProtocolVersion", str(protocol), "-firstIsUCI", "false",
           "-scp", " ".join(theirs_cmd), "-sd", game_dir,
           "-secondProtocolVersion", "2", "-secondIsUCI", "false",

@@ -190,6 +190,10 @@ bool set_position() {
         return false;
     }
 
+    if (i < token_count && !word_is(i, "moves")) {
+        info_string("position: only \"moves\" may follow the position; the position is unchanged");
+        return false;
+    }
     if (word_is(i, "moves")) {
         const int first_move = i + 1;
         for (i++; i < token_count; i++) {

@@ -373,6 +373,7 @@ TEST_F(UciTest, BadFenOrIllegalMoveNamesTheFaultAndKeepsThePosition) {
         {"position startpos moves e2e4 e7e5 e4e5q", "illegal move e4e5q"},
         {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8k", "illegal move a7a8k"},
         {"position nonsense", "expected startpos or fen"},
+        {"position startpos e2e4", "only \"moves\" may follow the position"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(e_.send(c.command));

@@ -1,18 +1,22 @@
 // Input on one descriptor: a bounded line reader with its own buffer, a poll
-// that tells without reading or waiting whether input has arrived, and the
-// centisecond clock the time budget is measured with.
+// that tells without reading or waiting whether input has arrived (and, for
+// the front ends that install a classifier, takes the complete lines waiting
+// during a search), and the centisecond clock the time budget is measured
+// with.
 #include "driver/input.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "driver/options.h"
+#include "search/search.h"
 
 int input_fd = STDIN_FILENO;
 int input_initialized;
@@ -20,17 +24,27 @@ int input_is_pipe;
 int search_start_cs;
 int stop_search;
 int first_iteration;
+InputClassifier search_input_classifier;
+int search_time_limit = NO_TIME_LIMIT;
+long long search_node_limit = NO_NODE_LIMIT;
 
 namespace {
 
-constexpr int READ_CHUNK = 4096;
+// The reader's buffer is also the queue of the lines a search has
+// classified: they stay in it, in order, until read_input_line hands them
+// out. A read never fills the last INPUT_LINE_QUEUE_SIZE bytes, so a line
+// can always be put back in front.
+constexpr int PENDING_SIZE = 65536;
+constexpr int READ_CHUNK = PENDING_SIZE - INPUT_LINE_QUEUE_SIZE;
 constexpr int64_t CENTIS_PER_SECOND = 100;
 constexpr int64_t NANOS_PER_CENTI = 10000000;
 
-char pending[READ_CHUNK];  // bytes read from input_fd and not yet handed out as lines
+char pending[PENDING_SIZE];  // bytes read from input_fd and not yet handed out as lines
 int pending_start;         // first byte of pending not yet handed out
 int pending_end;           // one past the last byte read into pending
 int input_ended;           // read() reported the end of the input (or an error)
+int classified_end;        // pending_start..classified_end: lines a search has classified and kept
+int stop_line_queued;      // a line among those stops the search
 
 // Makes pending hold at least one byte, reading (and blocking) when it is
 // empty. False at the end of the input.
@@ -38,10 +52,12 @@ bool fill_pending() {
     if (pending_start < pending_end) return true;
     if (input_ended) return false;
     for (;;) {
-        const ssize_t n = read(input_fd, pending, sizeof pending);
+        const ssize_t n = read(input_fd, pending, READ_CHUNK);
         if (n > 0) {
             pending_start = 0;
             pending_end = static_cast<int>(n);
+            classified_end = 0;
+            stop_line_queued = 0;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -53,6 +69,84 @@ bool fill_pending() {
         }
         input_ended = 1;  // end of input; a read error ends it too
         return false;
+    }
+}
+
+// Is a read possible without blocking? timeout_ms -1 waits for one.
+bool input_readable(int timeout_ms) {
+    pollfd p{input_fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&p, 1, timeout_ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;  // a failing poll counts as readable: the read then tells
+}
+
+// Reads what is waiting into the free end of pending, without blocking,
+// until nothing more waits or the buffer is full. Moves the unread bytes to
+// the front first.
+void read_waiting_input() {
+    if (input_ended || !input_readable(0)) return;
+    if (pending_start > 0) {
+        const int kept = pending_end - pending_start;
+        std::memmove(pending, pending + pending_start, static_cast<size_t>(kept));
+        classified_end -= pending_start;
+        pending_start = 0;
+        pending_end = kept;
+    }
+    do {
+        const int room = READ_CHUNK - pending_end;
+        if (room <= 0) return;
+        ssize_t n;
+        do {
+            n = read(input_fd, pending + pending_end, static_cast<size_t>(room));
+        } while (n < 0 && errno == EINTR);
+        if (n > 0) {
+            pending_end += static_cast<int>(n);
+        } else {
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = 1;
+            return;
+        }
+    } while (input_readable(0));
+}
+
+// Classifies the complete lines waiting, in order, with the installed
+// classifier. True when the search must stop: a stopping line is queued, the
+// buffer is full, or the input has ended.
+bool take_search_input() {
+    classified_end = std::max(classified_end, pending_start);
+    if (stop_line_queued) return true;
+    read_waiting_input();
+    for (;;) {
+        const char* start = pending + classified_end;
+        const int available = pending_end - classified_end;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(available)));
+        if (newline == nullptr) {
+            // Only a partial line, or nothing: wait for the rest, unless no
+            // more can come or fit.
+            return input_ended || pending_end - pending_start >= READ_CHUNK;
+        }
+        const int length = static_cast<int>(newline - start) + 1;
+        char line[CLASSIFIED_LINE_SIZE];
+        const int shown = std::min(length, CLASSIFIED_LINE_SIZE - 1);
+        std::memcpy(line, start, static_cast<size_t>(shown));
+        line[shown] = '\0';
+
+        switch (search_input_classifier(line)) {
+            case INPUT_STOP:
+                stop_line_queued = 1;
+                classified_end += length;
+                return true;
+            case INPUT_ANSWERED:
+                // Consumed: the lines behind it close up.
+                std::memmove(pending + classified_end, pending + classified_end + length,
+                             static_cast<size_t>(pending_end - classified_end - length));
+                pending_end -= length;
+                break;
+            case INPUT_DEFER:
+                classified_end += length;
+                break;
+        }
     }
 }
 
@@ -71,7 +165,25 @@ int read_input_line(char* out, int size) {
         if (c == '\n') break;
     }
     out[count] = '\0';
+    // Lines handed out leave the queue a search kept.
+    if (pending_start >= classified_end) stop_line_queued = 0;
     return count == 0 ? -1 : count;
+}
+
+int unread_input_line(const char* line) {
+    const int length = static_cast<int>(std::strlen(line));
+    if (length >= INPUT_LINE_QUEUE_SIZE || pending_end - pending_start + length > PENDING_SIZE) return 0;
+    if (pending_start < length) {
+        const int kept = pending_end - pending_start;
+        std::memmove(pending + length, pending + pending_start, static_cast<size_t>(kept));
+        pending_start = length;
+        pending_end = length + kept;
+    }
+    pending_start -= length;
+    std::memcpy(pending + pending_start, line, static_cast<size_t>(length));
+    classified_end = pending_start;
+    stop_line_queued = 0;
+    return 1;
 }
 
 void reset_input(int fd) {
@@ -80,6 +192,8 @@ void reset_input(int fd) {
     pending_start = 0;
     pending_end = 0;
     input_ended = 0;
+    classified_end = 0;
+    stop_line_queued = 0;
 }
 
 int centis_from_time(int64_t seconds, int64_t nanoseconds) {
@@ -126,21 +240,7 @@ unsigned input_waiting() {
 }
 
 bool session_end_waiting() {
-    if (!input_ended) {
-        // Move the pending bytes to the front and read behind them what has
-        // arrived; a read is made only when poll says it will not block.
-        if (pending_start > 0) {
-            std::memmove(pending, pending + pending_start, static_cast<size_t>(pending_end - pending_start));
-            pending_end -= pending_start;
-            pending_start = 0;
-        }
-        pollfd p{input_fd, POLLIN, 0};
-        if (pending_end < READ_CHUNK && poll(&p, 1, 0) > 0) {
-            const ssize_t n = read(input_fd, pending + pending_end, static_cast<size_t>(READ_CHUNK - pending_end));
-            if (n > 0) pending_end += static_cast<int>(n);
-            else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = 1;
-        }
-    }
+    read_waiting_input();
     if (input_ended) return true;  // the lines still pending are the last ones
     // The lines as the reader will hand them out begin at pending_start and
     // after each newline; the interpreter quits on "quit" or "exit" at the start.
@@ -156,10 +256,25 @@ bool session_end_waiting() {
 }
 
 int check_input_and_time() {
+    // Without a classifier (version 1) waiting input stops the search unread;
+    // with one, only a line it classifies as stopping does.
+    const bool input_stops = search_input_classifier == nullptr ? input_waiting() != 0 : take_search_input();
     if (first_iteration) {
-        if (input_waiting() && session_end_waiting()) stop_search = 1;
+        if (input_stops && session_end_waiting()) stop_search = 1;
         return 0;
     }
-    if (input_waiting()) stop_search = 1;
-    return elapsed_centis(now_centis(), search_start_cs) >= move_time_budget ? 1 : 0;
+    if (input_stops) stop_search = 1;
+    const int elapsed = elapsed_centis(now_centis(), search_start_cs);
+    if (elapsed >= move_time_budget) return 1;
+    if (elapsed >= search_time_limit) return 1;
+    if (search_node_limit != NO_NODE_LIMIT && node_count >= search_node_limit) return 1;
+    return 0;
+}
+
+void wait_for_stopping_input() {
+    if (search_input_classifier == nullptr) {
+        while (!input_waiting()) input_readable(-1);
+        return;
+    }
+    while (!take_search_input()) input_readable(-1);
 }

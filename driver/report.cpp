@@ -17,6 +17,7 @@
 
 int last_score;
 int now_cs;
+IterationReport iteration_report;
 
 namespace {
 
@@ -33,6 +34,13 @@ char iteration_marker() {
 
 void report_iteration(int depth, int score) {
     if (score > -INF_SCORE && score < INF_SCORE) last_score = score;
+    if (iteration_report != nullptr) {
+        iteration_report(depth, score);
+        best_move_changed = 0;
+        failed_high = 0;
+        failed_low = 0;
+        return;
+    }
     if (!post_thinking) return;
 
     const int count = std::max(depth, pv_length[0]);

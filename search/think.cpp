@@ -88,8 +88,16 @@ void shift_root_pv(int shift) {
 
 int game_draw_result() {
     const int n = game_ply;
-    if (n < 2) return 0;
-    int quiet_moves = 0;
+    // A set-up position brings its own count of quiet half-moves (a FEN's
+    // halfmove clock); it counts when the quiet run reaches back to it.
+    int quiet_before = 0;
+    if (halfmove_clock_base > 0) {
+        int i = n - 1;
+        while (i >= 0 && move_history[i].flags == 0) i--;
+        if (i < 0) quiet_before = halfmove_clock_base;
+    }
+    if (n < 2 && quiet_before == 0) return 0;
+    int quiet_moves = quiet_before;
     for (int i = n - 1; i >= 0; i--) {
         if (move_history[i].flags != 0) break;
         if (++quiet_moves >= FIFTY_MOVE_PLIES) return FIFTY_MOVE_SCORE;
@@ -101,12 +109,13 @@ int game_draw_result() {
     return 0;
 }
 
-int think() {
+int search_move(SearchOutcome* out) {
     // Set-up.
     const int shift = game_ply - root_ply;
     root_ply = game_ply;
     search_ply = 0;
     node_count = 0;
+    selective_depth = 0;
     next_poll_nodes = POLL_INTERVAL;
 
     init_eval_weights(eval_noise);
@@ -145,9 +154,9 @@ int think() {
             first_iteration = 0;
             // Stopped for the session's end: a root move searched to its end
             // is still played; without one no move is made.
-            if (stop_search && pv_length[0] == 0) return 0;
+            if (stop_search && pv_length[0] == 0) return out->code = SEARCH_ABANDONED;
         }
-        if (result == MATED_SCORE || result == STALEMATE_SCORE) return result;
+        if (result == MATED_SCORE || result == STALEMATE_SCORE) return out->code = result;
 
         // A forced mate short enough to be certain at this depth ends the search.
         if (last_score > MATE_THRESHOLD) {
@@ -187,9 +196,25 @@ int think() {
         index = -1;
         for (int i = 0; i < count && index < 0; i++)
             if (root_move_is_legal(i)) index = i;
-        if (index < 0) return is_attacked(king_square[side_to_move], side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
+        if (index < 0)
+            return out->code = is_attacked(king_square[side_to_move], side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
     }
-    play_engine_move(index);
+    out->code = 0;
+    out->index = index;
+    out->result = result;
+    out->depth = final_depth;
+    out->mate_moves = mate_moves;
+    return 0;
+}
+
+int think() {
+    SearchOutcome r{};
+    if (search_move(&r) != 0) return r.code == SEARCH_ABANDONED ? 0 : r.code;
+    const int final_depth = r.depth;
+    const int mate_moves = r.mate_moves;
+    const int result = r.result;
+
+    play_engine_move(r.index);
     position_key();
 
     // Draws after the move.

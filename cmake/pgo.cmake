@@ -10,8 +10,10 @@
 
 set(VELMARCH_PGO_TRAIN_DIR ${CMAKE_BINARY_DIR}/pgo-train)
 set(VELMARCH_PGO_STAMP ${CMAKE_BINARY_DIR}/pgo-profile.stamp)
-# The nested build runs outside the outer build's job control, with its own jobs.
-cmake_host_system_information(RESULT VELMARCH_PGO_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+# The nested build runs outside the outer build's job control, with its own jobs
+# (all cores unless VELMARCH_PGO_JOBS says otherwise, as a package build does).
+cmake_host_system_information(RESULT VELMARCH_LOGICAL_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+set(VELMARCH_PGO_JOBS ${VELMARCH_LOGICAL_CORES} CACHE STRING "Parallel jobs of the instrumented training build")
 
 file(GLOB_RECURSE VELMARCH_PGO_INPUTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/board/*.cpp ${CMAKE_SOURCE_DIR}/board/*.h

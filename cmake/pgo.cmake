@@ -1,7 +1,9 @@
 # Profile-guided optimisation of the Release build (VELMARCH_PGO).
 #
 # Before the engine's objects are compiled, a second tree of the same sources
-# is built under pgo-train/ with -fprofile-generate, and its velmarch-dev runs
+# is built under pgo-train/ with -fprofile-generate and this tree's compiler
+# flags (the profile must match code compiled the same way, whatever
+# CXXFLAGS said at configure time), and its velmarch-dev runs
 # the bench and a perft as the training workload. The profiles it writes sit
 # next to its objects; they are copied to the same relative places in this
 # tree, where -fprofile-use finds them. Any change to a source of the
@@ -27,6 +29,7 @@ file(GLOB_RECURSE VELMARCH_PGO_INPUTS CONFIGURE_DEPENDS
 add_custom_command(OUTPUT ${VELMARCH_PGO_STAMP}
   COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${VELMARCH_PGO_TRAIN_DIR} -G ${CMAKE_GENERATOR}
           -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+          "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
           -DVELMARCH_PGO=OFF -DVELMARCH_PGO_TRAINING=ON -DVELMARCH_TESTS=OFF -DVELMARCH_WERROR=${VELMARCH_WERROR}
   COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
           ${CMAKE_COMMAND} --build ${VELMARCH_PGO_TRAIN_DIR} --target velmarch-dev --parallel ${VELMARCH_PGO_JOBS}

@@ -18,7 +18,8 @@ mkdir "$work/velmarch"
 (cd "$src" && git ls-files -z --cached --others --exclude-standard |
    xargs -0 -r tar --no-recursion -cf - --ignore-failed-read) | tar -xf - -C "$work/velmarch"
 
-(cd "$work/velmarch" && dpkg-buildpackage -b -us -uc -j"$jobs")
+# The build log goes to standard error: standard output carries only the path of the .deb.
+(cd "$work/velmarch" && dpkg-buildpackage -b -us -uc -j"$jobs") >&2
 
 version="$(cd "$work/velmarch" && dpkg-parsechangelog -S Version)"
 arch="$(dpkg --print-architecture)"

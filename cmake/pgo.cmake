@@ -1,7 +1,9 @@
 # Profile-guided optimisation of the Release build (VELMARCH_PGO).
 #
 # Before the engine's objects are compiled, a second tree of the same sources
-# is built under pgo-train/ with -fprofile-generate, and its velmarch-dev runs
+# is built under pgo-train/ with -fprofile-generate and this tree's compiler
+# flags (the profile must match code compiled the same way, whatever
+# CXXFLAGS said at configure time), and its velmarch-dev runs
 # the bench and a perft as the training workload. The profiles it writes sit
 # next to its objects; they are copied to the same relative places in this
 # tree, where -fprofile-use finds them. Any change to a source of the
@@ -10,8 +12,10 @@
 
 set(VELMARCH_PGO_TRAIN_DIR ${CMAKE_BINARY_DIR}/pgo-train)
 set(VELMARCH_PGO_STAMP ${CMAKE_BINARY_DIR}/pgo-profile.stamp)
-# The nested build runs outside the outer build's job control, with its own jobs.
-cmake_host_system_information(RESULT VELMARCH_PGO_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+# The nested build runs outside the outer build's job control, with its own jobs
+# (all cores unless VELMARCH_PGO_JOBS says otherwise, as a package build does).
+cmake_host_system_information(RESULT VELMARCH_LOGICAL_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+set(VELMARCH_PGO_JOBS ${VELMARCH_LOGICAL_CORES} CACHE STRING "Parallel jobs of the instrumented training build")
 
 file(GLOB_RECURSE VELMARCH_PGO_INPUTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/board/*.cpp ${CMAKE_SOURCE_DIR}/board/*.h
@@ -25,6 +29,7 @@ file(GLOB_RECURSE VELMARCH_PGO_INPUTS CONFIGURE_DEPENDS
 add_custom_command(OUTPUT ${VELMARCH_PGO_STAMP}
   COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${VELMARCH_PGO_TRAIN_DIR} -G ${CMAKE_GENERATOR}
           -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+          "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
           -DVELMARCH_PGO=OFF -DVELMARCH_PGO_TRAINING=ON -DVELMARCH_TESTS=OFF -DVELMARCH_WERROR=${VELMARCH_WERROR}
   COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
           ${CMAKE_COMMAND} --build ${VELMARCH_PGO_TRAIN_DIR} --target velmarch-dev --parallel ${VELMARCH_PGO_JOBS}

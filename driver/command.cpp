@@ -157,7 +157,8 @@ int interpret_line(const char* line) {
         move_time_budget = compute_time_budget();
     }
     if (matches(line, "xboar", 5)) {
-        std::printf("feature myname=\"Velmarch 3.0.7\" done=1\n");
+        // VELMARCH_VERSION is the project version that CMake passes in.
+        std::printf("feature myname=\"Velmarch " VELMARCH_VERSION "\" done=1\n");
         std::fflush(stdout);
     }
     if (matches(line, "name", 4)) {

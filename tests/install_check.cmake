@@ -1,5 +1,5 @@
 # Installs the build at BUILD_DIR into the empty prefix PREFIX and checks that
-# the tree holds exactly the engine, the book builder, the manual page and the
+# the tree holds exactly the engine, the book builder, their manual pages and the
 # xboard plugin file, where the build's install directories say, that nothing
 # was installed outside the prefix, and that the installed programs run.
 foreach(var BUILD_DIR SOURCE_DIR PREFIX)
@@ -28,6 +28,7 @@ set(expected
   "${INSTALL_BINDIR}/velmarch"
   "${INSTALL_BINDIR}/velmarch-book"
   "${INSTALL_MANDIR}/man6/velmarch.6"
+  "${INSTALL_MANDIR}/man6/velmarch-book.6"
   "${INSTALL_PLUGINDIR}/velmarch.eng")
 list(SORT expected)
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} LIST_DIRECTORIES false ${PREFIX}/*)
@@ -52,6 +53,7 @@ endforeach()
 
 # The data files are the sources.
 foreach(pair "doc/velmarch.6|${INSTALL_MANDIR}/man6/velmarch.6"
+             "doc/velmarch-book.6|${INSTALL_MANDIR}/man6/velmarch-book.6"
              "doc/velmarch.eng|${INSTALL_PLUGINDIR}/velmarch.eng")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)

@@ -1,6 +1,8 @@
 # Renders the manual page PAGE with groff, warnings on, and checks that there
-# are none and that the page covers every option, the exit codes, the book
-# files and a protocol-1 xboard command line. Skipped without groff.
+# are none and that the page holds every phrase of NEEDLES (separated by "|").
+# Without NEEDLES, the phrases are those of the engine's page: every option,
+# the exit codes, the book files and a protocol-1 xboard command line.
+# Skipped without groff.
 find_program(GROFF groff)
 if(NOT GROFF)
   message("SKIPPED: groff not found")
@@ -16,10 +18,15 @@ endif()
 string(REPLACE "−" "-" text "${text}")
 string(REPLACE "‐" "-" text "${text}")
 string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
-foreach(needle "-d " "-n " "-p " "-k " "-w " "-x " "-h bytes" "-H mebibytes" "-s depth" "-r bumps"
+if(DEFINED NEEDLES)
+  string(REPLACE "|" ";" needles "${NEEDLES}")
+else()
+  set(needles "-d " "-n " "-p " "-k " "-w " "-x " "-h bytes" "-H mebibytes" "-s depth" "-r bumps"
                "-ab window" "Default: 4194304" "Default: 64" "Default: 60" "Default: 200"
                "EXIT STATUS" "white.bin" "black.bin" "working directory"
                "-firstProtocolVersion 1" "xboard -fcp velmarch" "quit" "edit" "undo" "remove")
+endif()
+foreach(needle IN LISTS needles)
   string(FIND "${text}" "${needle}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the manual page lacks \"${needle}\"")

@@ -22,10 +22,9 @@ struct PerftRow {
 
 constexpr size_t EXPECTED_ROWS = 22;
 
-std::string data_path() {
-    std::string here = __FILE__;  // tests/unit/perft_test.cpp
-    return here.substr(0, here.rfind('/')) + "/../data/perft.txt";
-}
+// The build passes the data directory's absolute path: __FILE__ may be
+// rewritten to a relative path by -ffile-prefix-map (as package builds do).
+std::string data_path() { return std::string(VELMARCH_TEST_DATA_DIR) + "/perft.txt"; }
 
 std::vector<PerftRow> read_rows() {
     std::vector<PerftRow> rows;

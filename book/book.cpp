@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "driver/report.h"
 #include "movegen/movegen.h"
 
 BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];
@@ -122,8 +123,7 @@ void play_book_move() {
     const Move m = move_list[0][index];
     char text[8];
     format_move_coord(text, m);
-    std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
-    std::fflush(stdout);
+    announce_engine_move(text);
     side_to_move ^= 1;
     make_move(m);
     filter_book_lines();

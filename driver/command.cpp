@@ -16,6 +16,8 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "driver/protocol.h"
+#include "driver/xboard2.h"
 #include "search/ordering.h"
 
 int level_increment;
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int READ_NEXT_LINE = -1;  // the line did not end the sequence
 constexpr int INCREMENT_WEIGHT = 90;  // centiseconds of budget per second of increment
+constexpr int CENTIS_PER_SECOND = 100;
 constexpr int TIME_RESERVE = 50;      // centiseconds the budget always leaves on the clock
 constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - game_ply
 constexpr int EARLY_DIVISOR_BASE = 40;
@@ -152,6 +155,14 @@ int interpret_line(const char* line) {
         scan_int(argument_at(line, 5), &my_time);
         move_time_budget = compute_time_budget();
     }
+    if (matches(line, "protover", 8)) {
+        // An interface of version 2 or later: the rest of the process speaks version 2.
+        int version = 0;
+        if (scan_int(argument_at(line, 9), &version) != nullptr && version >= 2) {
+            start_xboard2();
+            return READ_NEXT_LINE;
+        }
+    }
     if (matches(line, "xboar", 5)) {
         std::printf("feature myname=\"Velmarch 3.0.7\" done=1\n");
         std::fflush(stdout);
@@ -201,10 +212,12 @@ int interpret_line(const char* line) {
 
 }  // namespace
 
-int compute_time_budget() {
+int compute_time_budget() { return clock_time_budget(my_time, int64_t{level_increment} * CENTIS_PER_SECOND); }
+
+int clock_time_budget(int clock_centis, int64_t increment_centis) {
     const int64_t divisor = game_ply < EARLY_GAME_PLIES ? EARLY_DIVISOR_BASE - game_ply : LATE_DIVISOR;
-    int64_t budget = int64_t{my_time} / divisor + int64_t{level_increment} * INCREMENT_WEIGHT;
-    const int64_t ceiling = int64_t{my_time} - TIME_RESERVE;
+    int64_t budget = int64_t{clock_centis} / divisor + increment_centis * INCREMENT_WEIGHT / CENTIS_PER_SECOND;
+    const int64_t ceiling = int64_t{clock_centis} - TIME_RESERVE;
     if (budget > ceiling) budget = ceiling;
     return static_cast<int>(std::clamp<int64_t>(budget, INT_MIN, INT_MAX));
 }
@@ -214,6 +227,7 @@ int handle_command() {
     for (;;) {
         const int length = read_input_line(input_line, INPUT_LINE_SIZE);
         if (length < 0) return COMMAND_QUIT;  // end of input: end as after "quit"
+        if (protocol == PROTOCOL_XBOARD_2) return xboard2_line(input_line);
         const int kept = std::min(length, COMMAND_LINE_SIZE - 1);
         std::memcpy(command_line, input_line, static_cast<size_t>(kept));
         command_line[kept] = '\0';

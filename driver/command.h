@@ -1,6 +1,8 @@
 // The protocol command interpreter: commands and the opponent's moves.
 #pragma once
 
+#include <cstdint>
+
 constexpr int COMMAND_DONE = 0, COMMAND_SKIPPED = 1, COMMAND_QUIT = 9;
 
 extern int level_increment;     // third number of "level": seconds added per move
@@ -20,3 +22,5 @@ int handle_command();
 // The time budget for my_time, level_increment and game_ply ("time"),
 // computed in 64 bits and saturated to the int range.
 int compute_time_budget();
+// The same budget for a clock and an increment in centiseconds at game_ply.
+int clock_time_budget(int clock_centis, int64_t increment_centis);

@@ -7,8 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "driver/options.h"
@@ -18,6 +20,8 @@ int input_initialized;
 int input_is_pipe;
 int search_start_cs;
 int stop_search;
+int hard_time_limit = NO_HARD_LIMIT;
+int (*search_line_hook)(const char* line);
 
 namespace {
 
@@ -29,6 +33,13 @@ char pending[READ_CHUNK];  // bytes read from input_fd and not yet handed out as
 int pending_start;         // first byte of pending not yet handed out
 int pending_end;           // one past the last byte read into pending
 int input_ended;           // read() reported the end of the input (or an error)
+
+// Lines read during a search, waiting to be handed out by read_input_line.
+constexpr int QUEUE_LINES = 32;
+constexpr int QUEUED_LINE_SIZE = 256;
+char queued[QUEUE_LINES][QUEUED_LINE_SIZE];
+int queued_first;  // index of the oldest queued line
+int queued_count;
 
 // Makes pending hold at least one byte, reading (and blocking) when it is
 // empty. False at the end of the input.
@@ -54,14 +65,8 @@ bool fill_pending() {
     }
 }
 
-}  // namespace
-
-int read_input_line(char* out, int size) {
-    assert(size >= 2);
-    if (size < 2) {
-        if (size == 1) out[0] = '\0';
-        return input_ended ? -1 : 0;
-    }
+// The reader itself: bytes of pending first, then read() (blocking).
+int read_raw_line(char* out, int size) {
     int count = 0;
     while (count < size - 1 && fill_pending()) {
         const char c = pending[pending_start++];
@@ -72,12 +77,92 @@ int read_input_line(char* out, int size) {
     return count == 0 ? -1 : count;
 }
 
+// True when read_raw_line(out, QUEUED_LINE_SIZE) would not block: pending
+// holds a newline or a full line's worth of bytes, or the input has ended.
+// Reads what the descriptor offers without waiting.
+bool line_ready_without_blocking() {
+    for (;;) {
+        const int held = pending_end - pending_start;
+        if (std::memchr(pending + pending_start, '\n', static_cast<size_t>(held)) != nullptr) return true;
+        if (held >= QUEUED_LINE_SIZE - 1 || input_ended) return true;
+        pollfd p{input_fd, POLLIN, 0};
+        int ready;
+        do {
+            ready = poll(&p, 1, 0);
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0) return false;
+        if (ready < 0) {
+            input_ended = 1;
+            return true;
+        }
+        // Room at the end of pending: move what is held to the front.
+        if (pending_start > 0) {
+            std::memmove(pending, pending + pending_start, static_cast<size_t>(held));
+            pending_start = 0;
+            pending_end = held;
+        }
+        ssize_t n;
+        do {
+            n = read(input_fd, pending + pending_end, sizeof pending - static_cast<size_t>(pending_end));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+        if (n <= 0) input_ended = 1;
+        else pending_end += static_cast<int>(n);
+    }
+}
+
+// The search's poll with a hook: every complete waiting line is read and
+// sorted; a line that stops the search ends the reading (what follows it is
+// read after the search), and so do a full queue and the end of the input.
+void sort_waiting_lines() {
+    char line[QUEUED_LINE_SIZE];
+    while (line_ready_without_blocking()) {
+        if (queued_count == QUEUE_LINES || read_raw_line(line, QUEUED_LINE_SIZE) < 0) {
+            stop_search = 1;
+            return;
+        }
+        const int action = search_line_hook(line);
+        if (action == LINE_ANSWERED) continue;
+        std::memcpy(queued[(queued_first + queued_count) % QUEUE_LINES], line, sizeof line);
+        queued_count++;
+        if (action == LINE_STOPS_SEARCH) {
+            stop_search = 1;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int queued_line_count() { return queued_count; }
+
+int read_input_line(char* out, int size) {
+    assert(size >= 2);
+    if (size < 2) {
+        if (size == 1) out[0] = '\0';
+        return input_ended ? -1 : 0;
+    }
+    if (queued_count > 0) {
+        // A queued line longer than out is cut; its rest is dropped.
+        const char* line = queued[queued_first];
+        const int count = static_cast<int>(std::min(std::strlen(line), static_cast<size_t>(size - 1)));
+        std::memcpy(out, line, static_cast<size_t>(count));
+        out[count] = '\0';
+        queued_first = (queued_first + 1) % QUEUE_LINES;
+        queued_count--;
+        return count;
+    }
+    return read_raw_line(out, size);
+}
+
 void reset_input(int fd) {
     input_fd = fd;
     input_initialized = 0;
     pending_start = 0;
     pending_end = 0;
     input_ended = 0;
+    queued_first = 0;
+    queued_count = 0;
 }
 
 int centis_from_time(int64_t seconds, int64_t nanoseconds) {
@@ -124,6 +209,11 @@ unsigned input_waiting() {
 }
 
 int check_input_and_time() {
-    if (input_waiting()) stop_search = 1;
-    return elapsed_centis(now_centis(), search_start_cs) >= move_time_budget ? 1 : 0;
+    if (search_line_hook == nullptr) {
+        if (input_waiting()) stop_search = 1;
+    } else {
+        sort_waiting_lines();
+    }
+    const int elapsed = elapsed_centis(now_centis(), search_start_cs);
+    return elapsed >= move_time_budget || elapsed >= hard_time_limit ? 1 : 0;
 }

@@ -30,5 +30,25 @@ int elapsed_centis(int later, int earlier);
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();
 // Sets stop_search to 1 when input is waiting; returns 1 when the move's time
-// budget is used up.
+// budget or the hard limit is used up. With a search-line hook installed,
+// the waiting complete lines are read and sorted by the hook instead.
 int check_input_and_time();
+
+// A hard ceiling on the time of one search, in centiseconds from
+// search_start_cs, that no scaling of move_time_budget raises (the budget of a
+// re-search may be five budgets). NO_HARD_LIMIT unless a front end sets it.
+constexpr int NO_HARD_LIMIT = 2147483647;
+extern int hard_time_limit;
+
+// What a front end's hook decides about a line read during a search.
+enum SearchLineAction {
+    LINE_STOPS_SEARCH,  // queued, and the search stops
+    LINE_ANSWERED,      // handled by the hook at once; dropped
+    LINE_DEFERRED,      // queued; read after the search
+};
+// nullptr (the xboard version-1 behaviour): any waiting input stops the
+// search and nothing is read during it.
+extern int (*search_line_hook)(const char* line);
+// Lines read during a search and not yet handed out; read_input_line serves
+// them first, in order.
+int queued_line_count();

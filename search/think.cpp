@@ -24,6 +24,7 @@
 int failed_high;
 int failed_low;
 int mate_announced;
+int think_without_move;
 
 constexpr int DEPTH_LIMIT = 64;          // iterations stop before this depth
 constexpr int RESEARCH_BUDGET_FACTOR = 5;  // a failed iteration's re-search may use this many budgets
@@ -160,6 +161,7 @@ int think() {
     // With max_depth 0 the first iteration is still searched; it is reported as 0.
     const int final_depth = depth == max_depth + 1 ? max_depth : depth;
     report_iteration(final_depth, last_score);
+    if (think_without_move) return 0;  // analysis: the line is reported, no move is played
 
     // Choice of the move: the first of the principal variation, if it is
     // among the legal moves; otherwise the first legal move.
@@ -198,8 +200,7 @@ int play_engine_move(int index) {
     const Move m = move_list[0][index];
     char text[16];
     format_move_coord(text, m);
-    std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
-    std::fflush(stdout);
+    announce_engine_move(text);
     side_to_move ^= 1;
     make_move(m);
     return 1;

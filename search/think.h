@@ -5,6 +5,8 @@
 extern int failed_high;     // this iteration failed high and was searched again
 extern int failed_low;      // this iteration failed low and was searched again
 extern int mate_announced;  // the forced-mate kibitz was given in this game
+extern int think_without_move;  // analysis: think searches and reports, and plays nothing
+extern int think_without_move;  // analysis: think searches and reports, and plays nothing
 
 // One engine move; returns 0 or a result code.
 int think();

@@ -15,6 +15,8 @@ int side_to_move;
 int engine_side;
 int game_ply;
 int root_ply;
+int game_ply_base;
+int halfmove_clock_base;
 int castle_word[HISTORY_SIZE];
 uint64_t key_history[HISTORY_SIZE];
 
@@ -51,6 +53,8 @@ char piece_letter(int code) {
 
 void setup_position() {
     game_ply = 0;
+    game_ply_base = 0;
+    halfmove_clock_base = 0;
     std::memset(castle_word, 0, sizeof castle_word);
 
     for (int s = A1; s <= H8; s++) {

@@ -62,6 +62,8 @@ extern int side_to_move;         // WHITE or BLACK
 extern int engine_side;          // WHITE, BLACK, or -1 in force mode
 extern int game_ply;             // half-moves since set-up; index of the current position
 extern int root_ply;             // game_ply when the last search began
+extern int game_ply_base;        // half-moves of the game before ply 0 of the history (a FEN's move number); 0 after setup_position
+extern int halfmove_clock_base;  // quiet half-moves before ply 0 of the history (a FEN's halfmove clock); 0 after setup_position
 extern int castle_word[HISTORY_SIZE];        // castle word of the position at each ply
 extern Move* const move_history;             // move made at each ply; move_history[-1] is the empty move
 extern uint64_t key_history[HISTORY_SIZE];   // position key at each ply (written by position_key)
@@ -78,7 +80,8 @@ char piece_letter(int code);
 inline bool game_move_allowed() { return game_ply < GAME_PLY_LIMIT; }
 
 // Derives king squares, castle_word[0], game_phase from board; restarts the
-// game history at ply 0, clears the search tables and prints the board.
+// game history at ply 0 (with no half-moves before it), clears the search
+// tables and prints the board.
 void setup_position();
 // Empties the board, then setup_position().
 void clear_board();

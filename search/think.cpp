@@ -87,8 +87,16 @@ void shift_root_pv(int shift) {
 
 int game_draw_result() {
     const int n = game_ply;
-    if (n < 2) return 0;
-    int quiet_moves = 0;
+    // A set-up position brings its own count of quiet half-moves (a FEN's
+    // halfmove clock); it counts when the quiet run reaches back to it.
+    int quiet_before = 0;
+    if (halfmove_clock_base > 0) {
+        int i = n - 1;
+        while (i >= 0 && move_history[i].flags == 0) i--;
+        if (i < 0) quiet_before = halfmove_clock_base;
+    }
+    if (n < 2 && quiet_before == 0) return 0;
+    int quiet_moves = quiet_before;
     for (int i = n - 1; i >= 0; i--) {
         if (move_history[i].flags != 0) break;
         if (++quiet_moves >= FIFTY_MOVE_PLIES) return FIFTY_MOVE_SCORE;

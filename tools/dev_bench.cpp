@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "driver/input.h"
 #include "driver/options.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "tools/dev.h"
-#include "tools/fen.h"
 
 namespace {
 

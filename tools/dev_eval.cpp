@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "tools/dev.h"
-#include "tools/fen.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/notation.h"
 #include "movegen/attack.h"
 #include "movegen/bitboard.h"
 #include "movegen/movegen.h"
 #include "tools/dev.h"
-#include "tools/fen.h"
 #include "tools/perft.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "driver/options.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "tools/dev.h"
-#include "tools/fen.h"
 
 struct Placed {
     int square;

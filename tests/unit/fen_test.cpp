@@ -4,6 +4,7 @@
 
 #include "board_fixture.h"
 #include "search/hash.h"
+#include "search/think.h"
 
 namespace {
 
@@ -132,6 +133,119 @@ TEST_F(FenTest, MalformedTextIsRejectedAndChangesNothing) {
         }
     }
     EXPECT_TRUE(PositionSnapshot::take() == before);
+}
+
+TEST_F(FenTest, EachMalformedFieldIsNamed) {
+    struct Case {
+        const char* fen;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "placement: the FEN is empty"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -", "placement: fewer than eight ranks"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "placement: more than eight ranks"},
+        {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "placement: rank 7 has more than eight files"},
+        {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "placement: rank 7 has fewer than eight files"},
+        {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+         "placement: 'x' is no piece letter or empty-square count"},
+        {"4k3/8/8/8/8/8/8/3KK3 w - -", "placement: White has 2 kings instead of one"},
+        {"8/8/8/8/8/8/8/4K3 w - -", "placement: Black has 0 kings instead of one"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "side to move: the field is missing"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR white KQkq -", "side to move: not 'w' or 'b'"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "castling: the field is missing"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkA -", "castling: 'A' is not K, Q, k or q"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KK -", "castling: 'K' is listed twice"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -- -", "castling: '-' stands alone"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", "en passant: the field is missing"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e33", "en passant: not '-' or a square"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq d3",
+         "en passant: no pawn can just have made its double step across this square"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "halfmove clock: not a number of digits"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1x", "fullmove number: not a number of digits"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 12345678901", "fullmove number: more than 9 digits"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
+         "fullmove number: text follows the last field"},
+    };
+    load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 7 30");
+    const PositionSnapshot before = PositionSnapshot::take();
+    for (const Case& c : cases) {
+        char error[FEN_ERROR_SIZE] = "untouched";
+        EXPECT_EQ(load_fen(c.fen, error, sizeof error), 0) << c.fen;
+        EXPECT_STREQ(error, c.error) << c.fen;
+        EXPECT_TRUE(PositionSnapshot::take() == before) << c.fen;
+        EXPECT_EQ(game_ply_base, 59) << c.fen;
+        EXPECT_EQ(halfmove_clock_base, 7) << c.fen;
+    }
+    // A short buffer still gets a terminated text.
+    char tiny[8];
+    EXPECT_EQ(load_fen("x", tiny, sizeof tiny), 0);
+    EXPECT_STREQ(tiny, "placeme");
+}
+
+TEST_F(FenTest, ClocksSetTheGamePlyAndTheFiftyMoveCount) {
+    struct Case {
+        const char* fen;
+        int ply;       // game_ply after loading
+        int base;      // game_ply_base
+        int halfmove;  // halfmove_clock_base
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 12 40", 0, 78, 12},
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 3 40", 0, 79, 3},
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", 0, 0, 0},          // no clocks: a game start
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 5", 0, 0, 5},        // a halfmove clock alone
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 0", 0, 0, 0},      // move 0 is read as 1
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1, 0, 0},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 31", 1, 59, 0},  // the push is the last half-move
+    };
+    for (const Case& c : cases) {
+        load(c.fen);
+        EXPECT_EQ(game_ply, c.ply) << c.fen;
+        EXPECT_EQ(game_ply_base, c.base) << c.fen;
+        EXPECT_EQ(halfmove_clock_base, c.halfmove) << c.fen;
+    }
+    // setup_position (a new game, an edit) starts the count again.
+    load("4k3/8/8/8/8/8/8/R3K3 w - - 12 40");
+    setup_position();
+    EXPECT_EQ(game_ply_base, 0);
+    EXPECT_EQ(halfmove_clock_base, 0);
+}
+
+TEST_F(FenTest, TheFiftyMoveRuleCountsFromTheHalfmoveClock) {
+    // One quiet move after a clock of 99 completes the hundred half-moves;
+    // after 98, or when the move is a pawn move, it does not.
+    struct Case {
+        const char* fen;
+        int from, to;
+        int draw;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/P7/R3K3 w - - 99 80", A1, B1, FIFTY_MOVE_SCORE},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - - 98 80", A1, B1, 0},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - - 99 80", A2, A3, 0},
+    };
+    for (const Case& c : cases) {
+        load(c.fen);
+        Move m;
+        ASSERT_TRUE(find(legal_moves(WHITE), c.from, c.to, -1, &m));
+        position_key();
+        make_move(m);
+        side_to_move ^= 1;
+        position_key();
+        EXPECT_EQ(game_draw_result(), c.draw) << c.fen;
+    }
+    // Two quiet moves after 98.
+    load("4k3/8/8/8/8/8/P7/R3K3 w - - 98 80");
+    Move m;
+    ASSERT_TRUE(find(legal_moves(WHITE), A1, B1, -1, &m));
+    position_key();
+    make_move(m);
+    position_key();
+    ASSERT_TRUE(find(legal_moves(BLACK), E8, D8, -1, &m));
+    make_move(m);
+    position_key();
+    EXPECT_EQ(game_draw_result(), FIFTY_MOVE_SCORE);
 }
 
 TEST_F(FenTest, ColourFlippedTwin) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
@@ -18,7 +19,6 @@
 #include "search/search.h"
 #include "search/think.h"
 #include "tools/dev.h"
-#include "tools/fen.h"
 
 namespace search_test {
 

@@ -2,9 +2,12 @@
 //
 // The text is read in place with bounded look-ups; nothing is copied into a
 // fixed buffer. The whole FEN is checked before the position is touched.
-#include "tools/fen.h"
+#include "board/fen.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "search/hash.h"
@@ -21,9 +24,28 @@ struct FenPosition {
     long fullmove;
 };
 
+// Why a FEN was refused: the field and the fault, and for some faults the
+// character or rank concerned.
+struct FenFault {
+    char text[FEN_ERROR_SIZE];  // "field: fault"
+};
+
+// Records the fault of field; returns nullptr, the failing parse result.
+[[gnu::format(printf, 3, 4)]] const char* fail(FenFault* fault, const char* field, const char* format, ...) {
+    const int n = std::snprintf(fault->text, sizeof fault->text, "%s: ", field);
+    if (n < 0 || n >= static_cast<int>(sizeof fault->text)) return nullptr;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(fault->text + n, sizeof fault->text - static_cast<size_t>(n), format, args);
+    va_end(args);
+    return nullptr;
+}
+
 constexpr int ALL_RIGHTS = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG | NO_CASTLE_BLACK_SHORT |
                            NO_CASTLE_BLACK_LONG;
 constexpr int MAX_COUNTER_DIGITS = 9;
+// Move numbers above this are read as this (the half-move count stays in range).
+constexpr long MAX_FULLMOVE = 1000000;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool at_field_end(char c) { return c == '\0' || is_blank(c); }
@@ -51,56 +73,84 @@ int piece_of_char(char c) {
 }
 
 // Eight ranks from rank 8 down, separated by "/", each exactly eight files.
-const char* parse_placement(const char* p, int* squares) {
+const char* parse_placement(const char* p, int* squares, FenFault* fault) {
     for (int rank = 7; rank >= 0; rank--) {
         int file = 0;
         while (!at_field_end(*p) && *p != '/') {
             if (*p >= '1' && *p <= '8') {
                 int run = *p - '0';
-                if (file + run > 8) return nullptr;
+                if (file + run > 8) {
+                    return fail(fault, "placement", "rank %d has more than eight files", rank + 1);
+                }
                 for (int i = 0; i < run; i++) squares[rank * 8 + file++] = EMPTY;
             } else {
                 int piece = piece_of_char(*p);
-                if (piece == EMPTY || file >= 8) return nullptr;
+                if (piece == EMPTY) {
+                    return fail(fault, "placement", "'%c' is no piece letter or empty-square count", *p);
+                }
+                if (file >= 8) {
+                    return fail(fault, "placement", "rank %d has more than eight files", rank + 1);
+                }
                 squares[rank * 8 + file++] = piece;
             }
             p++;
         }
-        if (file != 8) return nullptr;
+        if (file != 8) {
+            return fail(fault, "placement", "rank %d has fewer than eight files", rank + 1);
+        }
         if (rank > 0) {
-            if (*p != '/') return nullptr;
+            if (*p != '/') {
+                return fail(fault, "placement", "fewer than eight ranks");
+            }
             p++;
         }
     }
-    return at_field_end(*p) ? p : nullptr;
+    if (!at_field_end(*p)) {
+        return fail(fault, "placement", "more than eight ranks");
+    }
+    return p;
 }
 
 // "-" or K, Q, k, q each at most once, in any order.
-const char* parse_castling(const char* p, int* rights) {
+const char* parse_castling(const char* p, int* rights, FenFault* fault) {
     *rights = 0;
-    if (*p == '-') return at_field_end(p[1]) ? p + 1 : nullptr;
-    int letters = 0;
-    for (; !at_field_end(*p); p++, letters++) {
+    if (*p == '\0') {
+        return fail(fault, "castling", "the field is missing");
+    }
+    if (*p == '-') {
+        if (at_field_end(p[1])) return p + 1;
+        return fail(fault, "castling", "'-' stands alone");
+    }
+    for (; !at_field_end(*p); p++) {
         int bit = *p == 'K' ? NO_CASTLE_WHITE_SHORT
                   : *p == 'Q' ? NO_CASTLE_WHITE_LONG
                   : *p == 'k' ? NO_CASTLE_BLACK_SHORT
                   : *p == 'q' ? NO_CASTLE_BLACK_LONG
                               : 0;
-        if (bit == 0 || (*rights & bit)) return nullptr;
+        if (bit == 0) {
+            return fail(fault, "castling", "'%c' is not K, Q, k or q", *p);
+        }
+        if (*rights & bit) {
+            return fail(fault, "castling", "'%c' is listed twice", *p);
+        }
         *rights |= bit;
     }
-    return letters > 0 ? p : nullptr;
+    return p;
 }
 
 // Digits only, at most MAX_COUNTER_DIGITS of them.
-const char* parse_counter(const char* p, long* value) {
+const char* parse_counter(const char* p, long* value, const char* field, FenFault* fault) {
     long v = 0;
     int digits = 0;
     for (; *p >= '0' && *p <= '9'; p++) {
-        if (++digits > MAX_COUNTER_DIGITS) return nullptr;
+        if (++digits > MAX_COUNTER_DIGITS) {
+            return fail(fault, field, "more than %d digits", MAX_COUNTER_DIGITS);
+        }
         v = v * 10 + (*p - '0');
     }
-    if (digits == 0 || !at_field_end(*p)) return nullptr;
+    if (digits == 0 || !at_field_end(*p)) {
+        return fail(fault, field, "not a number of digits");
+    }
     *value = v;
     return p;
 }
@@ -120,25 +170,42 @@ bool en_passant_fits(const FenPosition& f) {
     }
 }
 
-bool parse_fen(const char* fen, FenPosition* f) {
-    if (fen == nullptr) return false;
+bool parse_fen(const char* fen, FenPosition* f, FenFault* fault) {
+    if (fen == nullptr) {
+        fail(fault, "placement", "no text");
+        return false;
+    }
     const char* p = skip_blanks(fen);
+    if (*p == '\0') {
+        fail(fault, "placement", "the FEN is empty");
+        return false;
+    }
 
-    p = parse_placement(p, f->squares);
+    p = parse_placement(p, f->squares, fault);
     if (p == nullptr) return false;
     int white_kings = 0, black_kings = 0;
     for (int s = 0; s < 64; s++) {
         if (f->squares[s] == KING) white_kings++;
         if (f->squares[s] == -KING) black_kings++;
     }
-    if (white_kings != 1 || black_kings != 1) return false;
+    if (white_kings != 1) {
+        fail(fault, "placement", "White has %d kings instead of one", white_kings);
+        return false;
+    }
+    if (black_kings != 1) {
+        fail(fault, "placement", "Black has %d kings instead of one", black_kings);
+        return false;
+    }
 
     p = skip_blanks(p);
-    if ((*p != 'w' && *p != 'b') || !at_field_end(p[1])) return false;
+    if ((*p != 'w' && *p != 'b') || !at_field_end(p[1])) {
+        fail(fault, "side to move", "%s", *p == '\0' ? "the field is missing" : "not 'w' or 'b'");
+        return false;
+    }
     f->side = *p == 'w' ? WHITE : BLACK;
     p = skip_blanks(p + 1);
 
-    p = parse_castling(p, &f->rights);
+    p = parse_castling(p, &f->rights, fault);
     if (p == nullptr) return false;
     p = skip_blanks(p);
 
@@ -148,32 +215,47 @@ bool parse_fen(const char* fen, FenPosition* f) {
     } else if (*p >= 'a' && *p <= 'h' && p[1] >= '1' && p[1] <= '8') {
         f->ep_square = (p[1] - '1') * 8 + (p[0] - 'a');
         p += 2;
-        if (!en_passant_fits(*f)) return false;
+        if (at_field_end(*p) && !en_passant_fits(*f)) {
+            fail(fault, "en passant", "no pawn can just have made its double step across this square");
+            return false;
+        }
     } else {
+        fail(fault, "en passant", "%s", *p == '\0' ? "the field is missing" : "not '-' or a square");
         return false;
     }
-    if (!at_field_end(*p)) return false;
+    if (!at_field_end(*p)) {
+        fail(fault, "en passant", "not '-' or a square");
+        return false;
+    }
     p = skip_blanks(p);
 
     f->halfmove = f->fullmove = -1;
     if (*p != '\0') {
-        p = parse_counter(p, &f->halfmove);
+        p = parse_counter(p, &f->halfmove, "halfmove clock", fault);
         if (p == nullptr) return false;
         p = skip_blanks(p);
     }
     if (*p != '\0') {
-        p = parse_counter(p, &f->fullmove);
+        p = parse_counter(p, &f->fullmove, "fullmove number", fault);
         if (p == nullptr) return false;
         p = skip_blanks(p);
     }
-    return *p == '\0';
+    if (*p != '\0') {
+        fail(fault, "fullmove number", "text follows the last field");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-int load_fen(const char* fen) {
+int load_fen(const char* fen, char* error, size_t error_size) {
     FenPosition f;
-    if (!parse_fen(fen, &f)) return 0;
+    FenFault fault{};
+    if (!parse_fen(fen, &f, &fault)) {
+        if (error != nullptr && error_size > 0) std::snprintf(error, error_size, "%s", fault.text);
+        return 0;
+    }
 
     for (int s = 0; s < 64; s++) board[s] = f.squares[s];
 
@@ -202,12 +284,21 @@ int load_fen(const char* fen) {
                        static_cast<int8_t>(pawn), EMPTY, 0, 0, MOVE_DOUBLE_PUSH});
         side_to_move = f.side;
     }
+
+    // The clocks. The fullmove number counts from 1; Black to move is one
+    // half-move further. A double push made above is the last of those
+    // half-moves, and being a pawn move it leaves no quiet ones before it.
+    const long fullmove = std::clamp(f.fullmove, 1L, MAX_FULLMOVE);
+    const int fen_ply = static_cast<int>(2 * (fullmove - 1)) + (f.side == BLACK ? 1 : 0);
+    game_ply_base = std::max(fen_ply - game_ply, 0);
+    halfmove_clock_base = f.ep_square >= 0 ? 0 : static_cast<int>(std::max(f.halfmove, 0L));
     return 1;
 }
 
 int mirror_fen(const char* fen, char* out, size_t out_size) {
     FenPosition f;
-    if (out == nullptr || out_size == 0 || !parse_fen(fen, &f)) return 0;
+    FenFault fault{};
+    if (out == nullptr || out_size == 0 || !parse_fen(fen, &f, &fault)) return 0;
 
     char text[128];  // the longest FEN this writes is well below this
     int n = 0;

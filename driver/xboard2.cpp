@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/book.h"
@@ -25,7 +26,6 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
-#include "tools/fen.h"
 
 namespace {
 
@@ -194,8 +194,11 @@ void set_memory(const char* text) {
 }
 
 void set_board(const char* fen) {
-    if (!load_fen(fen)) {
-        error_line("bad FEN", fen);
+    char error[FEN_ERROR_SIZE];
+    if (!load_fen(fen, error, sizeof error)) {
+        // The position stays as it was.
+        std::printf("Error (bad FEN: %s): %s\n", error, fen);
+        std::fflush(stdout);
         return;
     }
     in_book = 0;

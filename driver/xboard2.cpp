@@ -273,7 +273,7 @@ int xboard2_search_line(const char* line) {
     return LINE_DEFERRED;
 }
 
-bool analysis_due() { return analyzing && !analysis_finished; }
+bool analysis_due() { return analyzing && !analysis_finished && queued_line_count() == 0; }
 
 void analyze_position() {
     const int budget = move_time_budget;

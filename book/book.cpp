@@ -94,7 +94,7 @@ void filter_book_lines() {
     }
 }
 
-void play_book_move() {
+int choose_book_move(Move* out) {
     const int n = generate_legal_moves(move_list[0], move_score[0], side_to_move);
 
     int k = 0;
@@ -102,14 +102,14 @@ void play_book_move() {
         if (book_line_alive[j]) book_alive_index[k++] = j;
     if (book_line_count == 0 || k == 0) {
         in_book = 0;
-        return;
+        return 0;
     }
 
     // Uniform over the surviving lines, not over distinct moves.
     const int j = book_alive_index[std::rand() % k];
     if (book_entry_ends_line(game_ply, j)) {
         in_book = 0;
-        return;
+        return 0;
     }
     const BookEntry e = book_moves[game_ply][j];
     int index = -1;
@@ -117,10 +117,15 @@ void play_book_move() {
         if (move_list[0][i].to == e.to && move_list[0][i].from == e.from) index = i;
     if (index < 0) {
         in_book = 0;
-        return;
+        return 0;
     }
+    *out = move_list[0][index];
+    return 1;
+}
 
-    const Move m = move_list[0][index];
+void play_book_move() {
+    Move m;
+    if (!choose_book_move(&m)) return;
     char text[8];
     format_move_coord(text, m);
     announce_engine_move(text);

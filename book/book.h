@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "board/move.h"
+
 constexpr int BOOK_MAX_LINES = 3000;
 constexpr int BOOK_MAX_PLIES = 60;
 constexpr int BOOK_MAX_LINE_MOVES = 900;
@@ -33,5 +35,9 @@ void load_book_from(FILE* file);
 // Entry (ply, line) is an end marker (every ply from BOOK_MAX_PLIES on is one).
 bool book_entry_ends_line(int ply, int line);
 void filter_book_lines();
+// Picks a move of a surviving line at random: 1 with the move in out (not
+// made, nothing printed), or 0 with in_book cleared when the book has none.
+int choose_book_move(Move* out);
+// choose_book_move, then announces and makes the move.
 void play_book_move();
 void print_book_moves();

@@ -28,11 +28,12 @@ namespace {
 
 constexpr int READ_NEXT_LINE = -1;  // the line did not end the sequence
 constexpr int INCREMENT_WEIGHT = 90;  // centiseconds of budget per second of increment
-constexpr int CENTIS_PER_SECOND = 100;
 constexpr int TIME_RESERVE = 50;      // centiseconds the budget always leaves on the clock
 constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - game_ply
 constexpr int EARLY_DIVISOR_BASE = 40;
 constexpr int LATE_DIVISOR = 20;
+constexpr int64_t CENTIS_PER_SECOND = 100;
+constexpr int64_t CLOCK_SHARE = 3;      // a move given a clock may take up to this share of it
 
 char input_line[INPUT_LINE_SIZE];      // the line read, at most 254 characters
 char command_line[COMMAND_LINE_SIZE];  // its first 127 characters: what the tests see
@@ -212,14 +213,22 @@ int interpret_line(const char* line) {
 
 }  // namespace
 
-int compute_time_budget() { return clock_time_budget(my_time, int64_t{level_increment} * CENTIS_PER_SECOND); }
-
-int clock_time_budget(int clock_centis, int64_t increment_centis) {
-    const int64_t divisor = game_ply < EARLY_GAME_PLIES ? EARLY_DIVISOR_BASE - game_ply : LATE_DIVISOR;
-    int64_t budget = int64_t{clock_centis} / divisor + increment_centis * INCREMENT_WEIGHT / CENTIS_PER_SECOND;
-    const int64_t ceiling = int64_t{clock_centis} - TIME_RESERVE;
+int time_budget_for(int64_t clock_cs, int64_t increment_cs, int ply, int moves_to_go) {
+    int64_t divisor = ply < EARLY_GAME_PLIES ? EARLY_DIVISOR_BASE - ply : LATE_DIVISOR;
+    if (moves_to_go > 0 && moves_to_go < divisor) divisor = moves_to_go;
+    int64_t budget = clock_cs / divisor + increment_cs * INCREMENT_WEIGHT / CENTIS_PER_SECOND;
+    const int64_t ceiling = clock_cs - TIME_RESERVE;
     if (budget > ceiling) budget = ceiling;
     return static_cast<int>(std::clamp<int64_t>(budget, INT_MIN, INT_MAX));
+}
+
+int compute_time_budget() {
+    return time_budget_for(my_time, int64_t{level_increment} * CENTIS_PER_SECOND, game_ply_base + game_ply, 0);
+}
+
+int clock_time_limit(int64_t clock_cs, int budget) {
+    const int64_t limit = std::min(clock_cs - TIME_RESERVE, std::max<int64_t>(budget, clock_cs / CLOCK_SHARE));
+    return static_cast<int>(std::clamp<int64_t>(limit, INT_MIN, INT_MAX));
 }
 
 int handle_command() {

@@ -19,8 +19,16 @@ constexpr int OPPONENT_NAME_SIZE = 60;
 // Reads lines until one ends the sequence; returns a command code. The end
 // of the input returns COMMAND_QUIT (also in the middle of an edit).
 int handle_command();
-// The time budget for my_time, level_increment and game_ply ("time"),
-// computed in 64 bits and saturated to the int range.
+// The time budget for my_time, level_increment and the game's half-move
+// count ("time"), computed in 64 bits and saturated to the int range.
 int compute_time_budget();
-// The same budget for a clock and an increment in centiseconds at game_ply.
-int clock_time_budget(int clock_centis, int64_t increment_centis);
+// The same formula for any clock: clock_cs / divisor + 0.9 * increment_cs,
+// at most clock_cs - 50, where the divisor is 40 - ply before ply 20 and 20
+// after it, or moves_to_go when that is given (above 0) and smaller. All in
+// centiseconds.
+int time_budget_for(int64_t clock_cs, int64_t increment_cs, int ply, int moves_to_go);
+// The hard limit of a move on a clock of clock_cs with this budget: the
+// budget or a third of the clock, whichever is larger, and never closer than
+// 50 centiseconds to the clock's end. The scalings of a search (re-searches
+// after a failed aspiration window) stay within it.
+int clock_time_limit(int64_t clock_cs, int budget);

@@ -15,6 +15,7 @@
 #include "driver/protocol.h"
 #include "driver/xboard2.h"
 #include "movegen/geometry.h"
+#include "movegen/movegen.h"
 #include "search/hash.h"
 #include "search/think.h"
 
@@ -96,6 +97,30 @@ void announce_result(int code) {
         default: break;
     }
     std::fflush(stdout);
+}
+
+int search_for_move(const SearchLimits& limits, Move* best) {
+    const int t = now_centis();
+    search_start_cs = t;
+    std::srand(static_cast<unsigned>(t));
+    engine_side = side_to_move;
+
+    const int saved_budget = move_time_budget;
+    const int saved_depth = max_depth;
+    move_time_budget = limits.budget_cs;
+    max_depth = limits.depth;
+    search_time_limit = limits.hard_limit_cs;
+    search_node_limit = limits.nodes;
+
+    SearchOutcome outcome{};
+    const int code = search_move(&outcome);
+    if (code == 0) *best = move_list[0][outcome.index];
+
+    move_time_budget = saved_budget;
+    max_depth = saved_depth;
+    search_time_limit = NO_TIME_LIMIT;
+    search_node_limit = NO_NODE_LIMIT;
+    return code;
 }
 
 int main_loop() {

@@ -1,6 +1,8 @@
 // Input on one descriptor: a bounded line reader with its own buffer, a poll
-// that tells without reading or waiting whether input has arrived, and the
-// centisecond clock the time budget is measured with.
+// that tells without reading or waiting whether input has arrived (and, for
+// the front ends that install a classifier, takes the complete lines waiting
+// during a search), and the centisecond clock the time budget is measured
+// with.
 #include "driver/input.h"
 
 #include <poll.h>
@@ -14,32 +16,34 @@
 #include <ctime>
 
 #include "driver/options.h"
+#include "search/search.h"
 
 int input_fd = STDIN_FILENO;
 int input_initialized;
 int input_is_pipe;
 int search_start_cs;
 int stop_search;
-int hard_time_limit = NO_HARD_LIMIT;
-int (*search_line_hook)(const char* line);
+InputClassifier search_input_classifier;
+int search_time_limit = NO_TIME_LIMIT;
+long long search_node_limit = NO_NODE_LIMIT;
 
 namespace {
 
-constexpr int READ_CHUNK = 4096;
+// The reader's buffer is also the queue of the lines a search has
+// classified: they stay in it, in order, until read_input_line hands them
+// out. A read never fills the last INPUT_LINE_QUEUE_SIZE bytes, so a line
+// can always be put back in front.
+constexpr int PENDING_SIZE = 65536;
+constexpr int READ_CHUNK = PENDING_SIZE - INPUT_LINE_QUEUE_SIZE;
 constexpr int64_t CENTIS_PER_SECOND = 100;
 constexpr int64_t NANOS_PER_CENTI = 10000000;
 
-char pending[READ_CHUNK];  // bytes read from input_fd and not yet handed out as lines
+char pending[PENDING_SIZE];  // bytes read from input_fd and not yet handed out as lines
 int pending_start;         // first byte of pending not yet handed out
 int pending_end;           // one past the last byte read into pending
 int input_ended;           // read() reported the end of the input (or an error)
-
-// Lines read during a search, waiting to be handed out by read_input_line.
-constexpr int QUEUE_LINES = 32;
-constexpr int QUEUED_LINE_SIZE = 256;
-char queued[QUEUE_LINES][QUEUED_LINE_SIZE];
-int queued_first;  // index of the oldest queued line
-int queued_count;
+int classified_end;        // pending_start..classified_end: lines a search has classified and kept
+int stop_line_queued;      // a line among those stops the search
 
 // Makes pending hold at least one byte, reading (and blocking) when it is
 // empty. False at the end of the input.
@@ -47,10 +51,12 @@ bool fill_pending() {
     if (pending_start < pending_end) return true;
     if (input_ended) return false;
     for (;;) {
-        const ssize_t n = read(input_fd, pending, sizeof pending);
+        const ssize_t n = read(input_fd, pending, READ_CHUNK);
         if (n > 0) {
             pending_start = 0;
             pending_end = static_cast<int>(n);
+            classified_end = 0;
+            stop_line_queued = 0;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -65,76 +71,85 @@ bool fill_pending() {
     }
 }
 
-// The reader itself: bytes of pending first, then read() (blocking).
-int read_raw_line(char* out, int size) {
-    int count = 0;
-    while (count < size - 1 && fill_pending()) {
-        const char c = pending[pending_start++];
-        out[count++] = c;
-        if (c == '\n') break;
-    }
-    out[count] = '\0';
-    return count == 0 ? -1 : count;
+// Is a read possible without blocking? timeout_ms -1 waits for one.
+bool input_readable(int timeout_ms) {
+    pollfd p{input_fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&p, 1, timeout_ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;  // a failing poll counts as readable: the read then tells
 }
 
-// True when read_raw_line(out, QUEUED_LINE_SIZE) would not block: pending
-// holds a newline or a full line's worth of bytes, or the input has ended.
-// Reads what the descriptor offers without waiting.
-bool line_ready_without_blocking() {
-    for (;;) {
-        const int held = pending_end - pending_start;
-        if (std::memchr(pending + pending_start, '\n', static_cast<size_t>(held)) != nullptr) return true;
-        if (held >= QUEUED_LINE_SIZE - 1 || input_ended) return true;
-        pollfd p{input_fd, POLLIN, 0};
-        int ready;
-        do {
-            ready = poll(&p, 1, 0);
-        } while (ready < 0 && errno == EINTR);
-        if (ready == 0) return false;
-        if (ready < 0) {
-            input_ended = 1;
-            return true;
-        }
-        // Room at the end of pending: move what is held to the front.
-        if (pending_start > 0) {
-            std::memmove(pending, pending + pending_start, static_cast<size_t>(held));
-            pending_start = 0;
-            pending_end = held;
-        }
+// Reads what is waiting into the free end of pending, without blocking,
+// until nothing more waits or the buffer is full. Moves the unread bytes to
+// the front first.
+void read_waiting_input() {
+    if (input_ended || !input_readable(0)) return;
+    if (pending_start > 0) {
+        const int kept = pending_end - pending_start;
+        std::memmove(pending, pending + pending_start, static_cast<size_t>(kept));
+        classified_end -= pending_start;
+        pending_start = 0;
+        pending_end = kept;
+    }
+    do {
+        const int room = READ_CHUNK - pending_end;
+        if (room <= 0) return;
         ssize_t n;
         do {
-            n = read(input_fd, pending + pending_end, sizeof pending - static_cast<size_t>(pending_end));
+            n = read(input_fd, pending + pending_end, static_cast<size_t>(room));
         } while (n < 0 && errno == EINTR);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-        if (n <= 0) input_ended = 1;
-        else pending_end += static_cast<int>(n);
-    }
-}
-
-// The search's poll with a hook: every complete waiting line is read and
-// sorted; a line that stops the search ends the reading (what follows it is
-// read after the search), and so do a full queue and the end of the input.
-void sort_waiting_lines() {
-    char line[QUEUED_LINE_SIZE];
-    while (line_ready_without_blocking()) {
-        if (queued_count == QUEUE_LINES || read_raw_line(line, QUEUED_LINE_SIZE) < 0) {
-            stop_search = 1;
+        if (n > 0) {
+            pending_end += static_cast<int>(n);
+        } else {
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = 1;
             return;
         }
-        const int action = search_line_hook(line);
-        if (action == LINE_ANSWERED) continue;
-        std::memcpy(queued[(queued_first + queued_count) % QUEUE_LINES], line, sizeof line);
-        queued_count++;
-        if (action == LINE_STOPS_SEARCH) {
-            stop_search = 1;
-            return;
+    } while (input_readable(0));
+}
+
+// Classifies the complete lines waiting, in order, with the installed
+// classifier. True when the search must stop: a stopping line is queued, the
+// buffer is full, or the input has ended.
+bool take_search_input() {
+    classified_end = std::max(classified_end, pending_start);
+    if (stop_line_queued) return true;
+    read_waiting_input();
+    for (;;) {
+        const char* start = pending + classified_end;
+        const int available = pending_end - classified_end;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(available)));
+        if (newline == nullptr) {
+            // Only a partial line, or nothing: wait for the rest, unless no
+            // more can come or fit.
+            return input_ended || pending_end - pending_start >= READ_CHUNK;
+        }
+        const int length = static_cast<int>(newline - start) + 1;
+        char line[CLASSIFIED_LINE_SIZE];
+        const int shown = std::min(length, CLASSIFIED_LINE_SIZE - 1);
+        std::memcpy(line, start, static_cast<size_t>(shown));
+        line[shown] = '\0';
+
+        switch (search_input_classifier(line)) {
+            case INPUT_STOP:
+                stop_line_queued = 1;
+                classified_end += length;
+                return true;
+            case INPUT_ANSWERED:
+                // Consumed: the lines behind it close up.
+                std::memmove(pending + classified_end, pending + classified_end + length,
+                             static_cast<size_t>(pending_end - classified_end - length));
+                pending_end -= length;
+                break;
+            case INPUT_DEFER:
+                classified_end += length;
+                break;
         }
     }
 }
 
 }  // namespace
-
-int queued_line_count() { return queued_count; }
 
 int read_input_line(char* out, int size) {
     assert(size >= 2);
@@ -142,17 +157,32 @@ int read_input_line(char* out, int size) {
         if (size == 1) out[0] = '\0';
         return input_ended ? -1 : 0;
     }
-    if (queued_count > 0) {
-        // A queued line longer than out is cut; its rest is dropped.
-        const char* line = queued[queued_first];
-        const int count = static_cast<int>(std::min(std::strlen(line), static_cast<size_t>(size - 1)));
-        std::memcpy(out, line, static_cast<size_t>(count));
-        out[count] = '\0';
-        queued_first = (queued_first + 1) % QUEUE_LINES;
-        queued_count--;
-        return count;
+    int count = 0;
+    while (count < size - 1 && fill_pending()) {
+        const char c = pending[pending_start++];
+        out[count++] = c;
+        if (c == '\n') break;
     }
-    return read_raw_line(out, size);
+    out[count] = '\0';
+    // Lines handed out leave the queue a search kept.
+    if (pending_start >= classified_end) stop_line_queued = 0;
+    return count == 0 ? -1 : count;
+}
+
+int unread_input_line(const char* line) {
+    const int length = static_cast<int>(std::strlen(line));
+    if (length >= INPUT_LINE_QUEUE_SIZE || pending_end - pending_start + length > PENDING_SIZE) return 0;
+    if (pending_start < length) {
+        const int kept = pending_end - pending_start;
+        std::memmove(pending + length, pending + pending_start, static_cast<size_t>(kept));
+        pending_start = length;
+        pending_end = length + kept;
+    }
+    pending_start -= length;
+    std::memcpy(pending + pending_start, line, static_cast<size_t>(length));
+    classified_end = pending_start;
+    stop_line_queued = 0;
+    return 1;
 }
 
 void reset_input(int fd) {
@@ -161,8 +191,8 @@ void reset_input(int fd) {
     pending_start = 0;
     pending_end = 0;
     input_ended = 0;
-    queued_first = 0;
-    queued_count = 0;
+    classified_end = 0;
+    stop_line_queued = 0;
 }
 
 int centis_from_time(int64_t seconds, int64_t nanoseconds) {
@@ -209,11 +239,22 @@ unsigned input_waiting() {
 }
 
 int check_input_and_time() {
-    if (search_line_hook == nullptr) {
+    if (search_input_classifier == nullptr) {
         if (input_waiting()) stop_search = 1;
-    } else {
-        sort_waiting_lines();
+    } else if (take_search_input()) {
+        stop_search = 1;
     }
     const int elapsed = elapsed_centis(now_centis(), search_start_cs);
-    return elapsed >= move_time_budget || elapsed >= hard_time_limit ? 1 : 0;
+    if (elapsed >= move_time_budget) return 1;
+    if (elapsed >= search_time_limit) return 1;
+    if (search_node_limit != NO_NODE_LIMIT && node_count >= search_node_limit) return 1;
+    return 0;
+}
+
+void wait_for_stopping_input() {
+    if (search_input_classifier == nullptr) {
+        while (!input_waiting()) input_readable(-1);
+        return;
+    }
+    while (!take_search_input()) input_readable(-1);
 }

@@ -1,5 +1,6 @@
 // The engine's own bounded line reader on standard input, the non-blocking
-// test for waiting input, and the centisecond clock.
+// test for waiting input, the lines read while searching, and the
+// centisecond clock.
 #pragma once
 
 #include <cstdint>
@@ -29,26 +30,57 @@ int elapsed_centis(int later, int earlier);
 // 0 when no input is waiting; a positive count when a line is buffered,
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();
-// Sets stop_search to 1 when input is waiting; returns 1 when the move's time
-// budget or the hard limit is used up. With a search-line hook installed,
-// the waiting complete lines are read and sorted by the hook instead.
+// The search's poll. Without a classifier (version 1) it sets stop_search to
+// 1 whenever input is waiting, reading nothing. With one, it takes the
+// complete lines waiting (see below) and sets stop_search to 1 when one of
+// them stops the search. Returns 1 when the move's time budget is used up,
+// the hard limit search_time_limit is reached, or node_count has reached
+// search_node_limit.
 int check_input_and_time();
 
-// A hard ceiling on the time of one search, in centiseconds from
-// search_start_cs, that no scaling of move_time_budget raises (the budget of a
-// re-search may be five budgets). NO_HARD_LIMIT unless a front end sets it.
-constexpr int NO_HARD_LIMIT = 2147483647;
-extern int hard_time_limit;
+// --- Lines read while searching ---------------------------------------------
+//
+// A front end other than version 1 installs a classifier. While a search
+// runs, every poll then reads what input is waiting without blocking and
+// hands each complete line (never a partial one), in order, to the
+// classifier, which says what becomes of it:
+//   INPUT_STOP      the search ends; the line stays queued and is the next
+//                   line read_input_line gives once the search is over (the
+//                   lines behind it are not classified, they wait too);
+//   INPUT_ANSWERED  the classifier has answered it (UCI "isready" prints
+//                   "readyok"); the line is consumed;
+//   INPUT_DEFER     the line stays queued for after the search, which goes on.
+// The classifier sees at most the first CLASSIFIED_LINE_SIZE - 1 characters
+// of the line, its newline included when within them, always terminated. It
+// must not read input itself. The queued lines live in the reader's fixed
+// buffer: when it is full, or the input has ended, the search is stopped so
+// the lines get read. read_input_line hands out the queued lines first, in
+// their order, then the input that follows.
+//
+// Version 2, for example, installs one that stops on "?", "result", "new",
+// "force", "quit" (and in analysis "exit", moves, "setboard", "undo", "new"),
+// answers "ping N" and "." at once, and defers everything else:
+//   search_input_classifier = version2_classifier;
+enum InputVerdict { INPUT_STOP, INPUT_ANSWERED, INPUT_DEFER };
+using InputClassifier = InputVerdict (*)(const char* line);
+constexpr int CLASSIFIED_LINE_SIZE = 256;
+extern InputClassifier search_input_classifier;  // nullptr: version 1, waiting input stops the search unread
 
-// What a front end's hook decides about a line read during a search.
-enum SearchLineAction {
-    LINE_STOPS_SEARCH,  // queued, and the search stops
-    LINE_ANSWERED,      // handled by the hook at once; dropped
-    LINE_DEFERRED,      // queued; read after the search
-};
-// nullptr (the xboard version-1 behaviour): any waiting input stops the
-// search and nothing is read during it.
-extern int (*search_line_hook)(const char* line);
-// Lines read during a search and not yet handed out; read_input_line serves
-// them first, in order.
-int queued_line_count();
+// Hard limits of the current search, applied by check_input_and_time on top
+// of move_time_budget and left alone by the scalings of iterative deepening.
+// A front end sets them before a search and clears them afterwards.
+constexpr long long NO_NODE_LIMIT = 0;
+extern int search_time_limit;         // centiseconds since search_start_cs; NO_TIME_LIMIT for none
+extern long long search_node_limit;   // node count; NO_NODE_LIMIT for none
+
+// Blocks until input arrives that would stop a search (a line classified
+// INPUT_STOP, a full buffer or the end of input), classifying lines as the
+// poll does meanwhile. For a search that must not end on its own ("go
+// infinite") and has: it waits for "stop" or "quit".
+void wait_for_stopping_input();
+
+// Puts line (at most INPUT_LINE_QUEUE_SIZE - 1 characters) back in front of
+// the input, as the next line read_input_line gives. Used once, for the
+// first line that chose the protocol. Returns 0 when it does not fit.
+constexpr int INPUT_LINE_QUEUE_SIZE = 256;
+int unread_input_line(const char* line);

@@ -4,6 +4,8 @@
 
 #include "driver/engine.h"
 #include "driver/options.h"
+#include "driver/protocol.h"
+#include "driver/uci.h"
 
 int main(int argc, char** argv) {
     // Line-buffered output: every protocol line reaches the interface when it ends.
@@ -13,5 +15,6 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv)) return 0;
     if (!init_engine()) return 0;
     new_game();
-    return main_loop();
+    choose_protocol();
+    return protocol == PROTOCOL_UCI ? uci_loop() : main_loop();
 }

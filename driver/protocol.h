@@ -7,3 +7,8 @@
 enum Protocol { PROTOCOL_XBOARD_1, PROTOCOL_XBOARD_2, PROTOCOL_UCI };
 
 extern int protocol;  // a Protocol value; PROTOCOL_XBOARD_1 until the interface asks otherwise
+
+// Reads the first input line and chooses the protocol by it: "uci" selects
+// PROTOCOL_UCI, anything else leaves the choice to the xboard interpreter.
+// The line is put back, so the front end that runs still reads it first.
+void choose_protocol();

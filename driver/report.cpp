@@ -19,7 +19,7 @@
 
 int last_score;
 int now_cs;
-int last_report_depth;
+IterationReport iteration_report;
 
 namespace {
 
@@ -30,30 +30,6 @@ char iteration_marker() {
     if (failed_high) return '+';
     if (best_move_changed) return '&';
     return '.';
-}
-
-// Mate scores as interfaces of version 2 read them: 100000 + moves to the mate.
-constexpr int MATE_DISPLAY = 100000;
-int displayed_score(int score) {
-    if (score > MATE_THRESHOLD) return MATE_DISPLAY + (INF_SCORE + 1 - score) / 2;
-    if (score < -MATE_THRESHOLD) return -(MATE_DISPLAY + (INF_SCORE + score) / 2);
-    return score;
-}
-
-// "ply score time nodes pv": time in centiseconds since the turn began, and
-// only the moves of the real variation, in coordinate form.
-void print_thinking_line(int depth) {
-    const int elapsed = std::max(0, elapsed_centis(now_centis(), search_start_cs));
-    std::printf("%d %d %d %lld", depth, displayed_score(last_score), elapsed, node_count);
-    const int count = std::clamp(pv_length[0], 0, MAX_PLY);
-    char text[16];
-    for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
-        format_move_coord(text, pv[0][i]);
-        if (text[4] == ' ') text[4] = '\0';
-        std::printf(" %s", text);
-    }
-    std::printf("\n");
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -71,12 +47,14 @@ void announce_engine_move(const char* text) {
 
 void report_iteration(int depth, int score) {
     if (score > -INF_SCORE && score < INF_SCORE) last_score = score;
-    last_report_depth = depth;
-    if (!post_thinking) return;
-    if (protocol != PROTOCOL_XBOARD_1) {
-        print_thinking_line(depth);
+    if (iteration_report != nullptr) {
+        iteration_report(depth, score);
+        best_move_changed = 0;
+        failed_high = 0;
+        failed_low = 0;
         return;
     }
+    if (!post_thinking) return;
 
     const int count = std::max(depth, pv_length[0]);
     std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(), last_score, node_count, count);

@@ -4,10 +4,15 @@
 extern int last_score;  // score of the latest report with a magnitude below 30000
 extern int now_cs;      // clock reading taken by the whisper line
 
-extern int last_report_depth;  // depth of the latest report (the status line of analysis)
+// A front end other than version 1 prints its own form of the thinking
+// line: report_iteration calls the installed routine with its depth and
+// score (after last_score is updated), whatever post_thinking says, instead
+// of the version-1 line.
+using IterationReport = void (*)(int depth, int score);
+extern IterationReport iteration_report;  // nullptr: the version-1 thinking line
 
 void report_iteration(int depth, int score);
-// Announces the engine's move m (coordinate text), before it is made:
+// Announces the engine's move (its coordinate text) before it is made:
 // "%d. ... %s" in version 1, "move %s" otherwise.
 void announce_engine_move(const char* text);
 void print_pv(int count);

@@ -32,7 +32,6 @@ namespace {
 constexpr int LINE_SIZE = 256;
 constexpr int WORD_SIZE = 16;
 constexpr int CENTIS_PER_SECOND = 100;
-constexpr int CLOCK_RESERVE = 50;     // centiseconds the hard limit leaves on a long clock
 constexpr int ST_RESERVE = 50;        // most centiseconds "st" keeps back
 constexpr int ST_RESERVE_SHARE = 5;   // ... and at most this fraction (1/5) of the time
 constexpr int64_t MEBIBYTE = int64_t{1} << 20;
@@ -45,6 +44,8 @@ int increment_centis;  // "level": the increment, in centiseconds
 int opponent_clock;    // "otim", kept for nothing but completeness
 
 int analyzing;            // "analyze" until "exit"
+int analysis_running;     // the analysis search is under way
+int reported_depth;       // depth of the latest thinking line (the status line of analysis)
 int analysis_finished;    // the analysis of this position ran to its end
 int analysis_interrupted; // a line stopped the analysis: it starts again
 
@@ -74,14 +75,43 @@ const char* split_word(const char* text, char* word, int size) {
 
 bool is(const char* word, const char* name) { return std::strcmp(word, name) == 0; }
 
+// The budget of the engine's own search, and the hard limit no re-search
+// passes: "st" less a reserve for both, or the formula of "time" on the
+// clock, capped below the clock.
 void apply_time_limits() {
     if (st_centis > 0) {
         move_time_budget = st_budget(st_centis);
-        hard_time_limit = move_time_budget;
+        search_time_limit = move_time_budget;
     } else if (clock_known) {
-        move_time_budget = clock_time_budget(my_time, increment_centis);
-        hard_time_limit = clock_hard_limit(my_time);
+        move_time_budget = time_budget_for(my_time, increment_centis, game_ply_base + game_ply, 0);
+        search_time_limit = clock_time_limit(my_time, move_time_budget);
     }
+}
+
+// Mate scores as interfaces of version 2 read them: 100000 + moves to the mate.
+constexpr int MATE_DISPLAY = 100000;
+int displayed_score(int score) {
+    if (score > MATE_THRESHOLD) return MATE_DISPLAY + (INF_SCORE + 1 - score) / 2;
+    if (score < -MATE_THRESHOLD) return -(MATE_DISPLAY + (INF_SCORE + score) / 2);
+    return score;
+}
+
+// The thinking line, "ply score time nodes pv": time in centiseconds since
+// the turn began, and only the moves of the real variation, in coordinate form.
+void print_thinking_line(int depth, int) {
+    reported_depth = depth;
+    if (!post_thinking) return;
+    const int elapsed = std::max(0, elapsed_centis(now_centis(), search_start_cs));
+    std::printf("%d %d %d %lld", depth, displayed_score(last_score), elapsed, node_count);
+    const int count = std::clamp(pv_length[0], 0, MAX_PLY);
+    char text[16];
+    for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
+        format_move_coord(text, pv[0][i]);
+        if (text[4] == ' ') text[4] = '\0';
+        std::printf(" %s", text);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 // A number of seconds with an optional fraction ("0.1", "2.5") in
@@ -217,7 +247,7 @@ void take_back(int plies) {
 
 void print_status() {
     std::printf("stat01: %d %lld %d 0 0\n", std::max(0, elapsed_centis(now_centis(), search_start_cs)),
-                node_count, last_report_depth);
+                node_count, reported_depth);
     std::fflush(stdout);
 }
 
@@ -228,16 +258,11 @@ int st_budget(int st) {
     return st - reserve;
 }
 
-int clock_hard_limit(int clock) {
-    // Never the whole clock: a long clock keeps CLOCK_RESERVE, a short one half.
-    if (clock <= 0) return 0;
-    return clock - std::min(CLOCK_RESERVE, clock / 2);
-}
-
 void start_xboard2() {
     if (protocol != PROTOCOL_XBOARD_2) {
         protocol = PROTOCOL_XBOARD_2;
-        search_line_hook = xboard2_search_line;
+        search_input_classifier = xboard2_search_line;
+        iteration_report = print_thinking_line;
         default_max_depth = max_depth;
         // No whisper, kibitz or tellics lines in version 2.
         whisper_enabled = 0;
@@ -246,52 +271,47 @@ void start_xboard2() {
     print_features();
 }
 
-int xboard2_search_line(const char* line) {
+InputVerdict xboard2_search_line(const char* line) {
     char text[LINE_SIZE];
     strip_line(line, text, LINE_SIZE);
     char word[WORD_SIZE];
     split_word(text, word, WORD_SIZE);
 
-    if (analyzing && think_without_move) {
+    if (analysis_running) {
         if (is(word, ".")) {
             print_status();
-            return LINE_ANSWERED;
+            return INPUT_ANSWERED;
         }
-        if (is(word, "ping") && queued_line_count() == 0) {
+        // Every other line stops the analysis (there is no move after which
+        // a deferred line would be read), so nothing waits before a ping.
+        if (is(word, "ping")) {
             xboard2_line(text);
-            return LINE_ANSWERED;
+            return INPUT_ANSWERED;
         }
         analysis_interrupted = 1;
-        return LINE_STOPS_SEARCH;
+        return INPUT_STOP;
     }
-    if (is(word, "?")) return LINE_STOPS_SEARCH;
+    if (is(word, "?")) return INPUT_STOP;
     if (is(word, "result") || is(word, "new") || is(word, "force") || is(word, "quit")) {
-        think_without_move = 1;  // the game is over or left: no move follows
-        return LINE_STOPS_SEARCH;
+        engine_move_cancelled = 1;  // the game is over or left: no move follows
+        return INPUT_STOP;
     }
-    if (is(word, ".")) return LINE_ANSWERED;
-    return LINE_DEFERRED;
+    if (is(word, ".")) return INPUT_ANSWERED;
+    return INPUT_DEFER;
 }
 
-bool analysis_due() { return analyzing && !analysis_finished && queued_line_count() == 0; }
+bool analysis_due() { return analyzing && !analysis_finished && !input_waiting(); }
 
 void analyze_position() {
-    const int budget = move_time_budget;
-    const int hard = hard_time_limit;
-    const int depth = max_depth;
-    move_time_budget = NO_TIME_LIMIT;
-    hard_time_limit = NO_HARD_LIMIT;
-    max_depth = MAX_DEPTH_SETTING;
-    think_without_move = 1;
     analysis_interrupted = 0;
-    search_start_cs = now_centis();
-
-    think();
-
-    think_without_move = 0;
-    move_time_budget = budget;
-    hard_time_limit = hard;
-    max_depth = depth;
+    analysis_running = 1;
+    const int hard_limit = search_time_limit;  // the engine's own, kept for its next move
+    const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
+    Move best{};
+    search_for_move(unlimited, &best);
+    analysis_running = 0;
+    search_time_limit = hard_limit;
+    engine_side = -1;  // analysis plays neither side
     // Stopped by a line: that line is read next, then the analysis starts
     // again. Run to its end: it waits for the position to change.
     if (!analysis_interrupted) analysis_finished = 1;
@@ -299,8 +319,8 @@ void analyze_position() {
 
 int xboard2_line(const char* line) {
     // A move cancelled by a line during the search has not been played; the
-    // flag is the engine's own again.
-    if (!analyzing) think_without_move = 0;
+    // next search plays again.
+    engine_move_cancelled = 0;
 
     char text[LINE_SIZE];
     strip_line(line, text, LINE_SIZE);

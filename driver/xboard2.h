@@ -4,6 +4,8 @@
 // "time", and analysis mode.
 #pragma once
 
+#include "driver/input.h"
+
 // Switches to version 2 and answers the feature line (also when "protover"
 // is repeated in version 2).
 void start_xboard2();
@@ -19,7 +21,7 @@ int xboard2_line(const char* line);
 // waits for the move, "ping" included, so that "pong" follows the move. In
 // analysis "." and "ping" are answered at once and every other line stops
 // the search, which starts again once the line is done (unless it was "exit").
-int xboard2_search_line(const char* line);
+InputVerdict xboard2_search_line(const char* line);
 
 // Analysis mode is on and its search of the current position has not run to
 // its end: the main loop then calls analyze_position.
@@ -28,7 +30,6 @@ bool analysis_due();
 // and plays nothing; it ends when a line stops it (or at the depth limit).
 void analyze_position();
 
-// The budget and hard limit of the engine's own search from the state of
-// "st", "level" and "time". Exposed for the tests.
+// The budget (and hard limit) of "st": the time less a reserve of a fifth,
+// at most 50 centiseconds.
 int st_budget(int st_centis);
-int clock_hard_limit(int clock_centis);

@@ -21,6 +21,7 @@ int quiescence(int alpha, int beta) {
 
     node_count++;
     pv_length[p] = p;
+    if (p > selective_depth) selective_depth = p;
 
     // Capture trees can be vast (an edited board full of queens): poll input
     // and clock here as the main search does, and unwind once stop_search is

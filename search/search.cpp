@@ -18,6 +18,7 @@
 #include "search/quiesce.h"
 
 int search_ply;
+int selective_depth;
 PieceSets node_sets[MAX_PLY];
 EvalTerms node_eval_terms[MAX_PLY];
 bool node_sets_ready[MAX_PLY];

@@ -5,6 +5,7 @@ extern int search_ply;          // distance of the current node from the root
 extern long long node_count;    // nodes counted by both searches in this think
 extern long long next_poll_nodes;  // node count at which the next poll is due
 extern int best_move_changed;   // a root move other than the first became best in this iteration
+extern int selective_depth;     // deepest ply a node of this think was searched at
 
 // Nodes between two polls of input and clock.
 constexpr int POLL_INTERVAL = 1000;

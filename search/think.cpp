@@ -24,7 +24,7 @@
 int failed_high;
 int failed_low;
 int mate_announced;
-int think_without_move;
+int engine_move_cancelled;
 
 constexpr int DEPTH_LIMIT = 64;          // iterations stop before this depth
 constexpr int RESEARCH_BUDGET_FACTOR = 5;  // a failed iteration's re-search may use this many budgets
@@ -108,12 +108,13 @@ int game_draw_result() {
     return 0;
 }
 
-int think() {
+int search_move(SearchOutcome* out) {
     // Set-up.
     const int shift = game_ply - root_ply;
     root_ply = game_ply;
     search_ply = 0;
     node_count = 0;
+    selective_depth = 0;
     next_poll_nodes = POLL_INTERVAL;
 
     init_eval_weights(eval_noise);
@@ -145,7 +146,7 @@ int think() {
             const SearchWindow r = fail_high_window(w, aspiration_window);
             result = research(r.alpha, r.beta, depth);
         }
-        if (result == MATED_SCORE || result == STALEMATE_SCORE) return result;
+        if (result == MATED_SCORE || result == STALEMATE_SCORE) return out->code = result;
 
         // A forced mate short enough to be certain at this depth ends the search.
         if (last_score > MATE_THRESHOLD) {
@@ -169,7 +170,6 @@ int think() {
     // With max_depth 0 the first iteration is still searched; it is reported as 0.
     const int final_depth = depth == max_depth + 1 ? max_depth : depth;
     report_iteration(final_depth, last_score);
-    if (think_without_move) return 0;  // analysis: the line is reported, no move is played
 
     // Choice of the move: the first of the principal variation, if it is
     // among the legal moves; otherwise the first legal move.
@@ -186,9 +186,26 @@ int think() {
         index = -1;
         for (int i = 0; i < count && index < 0; i++)
             if (root_move_is_legal(i)) index = i;
-        if (index < 0) return is_attacked(king_square[side_to_move], side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
+        if (index < 0)
+            return out->code = is_attacked(king_square[side_to_move], side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
     }
-    play_engine_move(index);
+    out->code = 0;
+    out->index = index;
+    out->result = result;
+    out->depth = final_depth;
+    out->mate_moves = mate_moves;
+    return 0;
+}
+
+int think() {
+    SearchOutcome r{};
+    if (search_move(&r) != 0) return r.code;
+    const int final_depth = r.depth;
+    const int mate_moves = r.mate_moves;
+    const int result = r.result;
+
+    if (engine_move_cancelled) return 0;  // the game ended or was left during the search
+    play_engine_move(r.index);
     position_key();
 
     // Draws after the move.

@@ -5,11 +5,25 @@
 extern int failed_high;     // this iteration failed high and was searched again
 extern int failed_low;      // this iteration failed low and was searched again
 extern int mate_announced;  // the forced-mate kibitz was given in this game
-extern int think_without_move;  // analysis: think searches and reports, and plays nothing
-extern int think_without_move;  // analysis: think searches and reports, and plays nothing
+extern int engine_move_cancelled;  // set during a search: think plays nothing after it
 
 // One engine move; returns 0 or a result code.
 int think();
+
+// What search_move found.
+struct SearchOutcome {
+    int code;        // 0, or MATED_SCORE / STALEMATE_SCORE when there is no legal move
+    int index;       // the move chosen: move_list[0][index] (with code 0)
+    int result;      // the last root search result
+    int depth;       // the depth of the final report
+    int mate_moves;  // engine moves to a forced mate seen, else 0
+};
+// The search of think without playing its move: the iterations under
+// move_time_budget and max_depth (and the limits of the poll), the final
+// report, and the choice of the move, left in move_list[0][out->index] and
+// not made. Returns out->code. think is this, then the move, the draw tests,
+// the kibitz and the whisper.
+int search_move(SearchOutcome* out);
 // Announces and makes move_list[0][index]; returns 1.
 int play_engine_move(int index);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +14,7 @@
 
 #include "driver/input.h"
 #include "driver/options.h"
+#include "search/search.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ protected:
         move_time_budget = saved_budget_;
         search_start_cs = saved_start_;
         stop_search = 0;
+        search_input_classifier = nullptr;
+        search_time_limit = NO_TIME_LIMIT;
+        search_node_limit = NO_NODE_LIMIT;
     }
     void put(const std::string& text) {
         ASSERT_EQ(write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -177,6 +182,134 @@ TEST_F(InputTest, TimeUpAndInputAreReportedApart) {
     EXPECT_EQ(check_input_and_time(), 1);
     move_time_budget = NO_TIME_LIMIT;
     EXPECT_EQ(check_input_and_time(), 0);
+}
+
+// A classifier as a front end would install one: "stop..." stops, "ping..."
+// is answered (and counted), everything else waits.
+std::string classified;  // every line the classifier saw, in order
+int answered;
+InputVerdict test_classifier(const char* line) {
+    classified += line;
+    if (std::strncmp(line, "stop", 4) == 0) return INPUT_STOP;
+    if (std::strncmp(line, "ping", 4) == 0) {
+        answered++;
+        return INPUT_ANSWERED;
+    }
+    return INPUT_DEFER;
+}
+
+class SearchInputTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        search_input_classifier = test_classifier;
+        classified.clear();
+        answered = 0;
+        move_time_budget = NO_TIME_LIMIT;
+        search_start_cs = now_centis();
+        stop_search = 0;
+    }
+    // One poll: did it stop the search?
+    bool poll_stops() {
+        stop_search = 0;
+        check_input_and_time();
+        return stop_search != 0;
+    }
+};
+
+TEST_F(SearchInputTest, LinesAreAnsweredDeferredOrStopTheSearch) {
+    put("ping 1\nposition a\nping 2\ngo\n");
+    EXPECT_FALSE(poll_stops());
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(classified, "ping 1\nposition a\nping 2\ngo\n");
+    // A partial line is left alone until its end arrives.
+    put("pi");
+    EXPECT_FALSE(poll_stops());
+    EXPECT_EQ(answered, 2);
+    put("ng 3\nstop\nafter\n");
+    EXPECT_TRUE(poll_stops());
+    EXPECT_EQ(answered, 3);
+    // The stopping line is the last one classified, and polls keep stopping.
+    EXPECT_EQ(classified, "ping 1\nposition a\nping 2\ngo\nping 3\nstop\n");
+    EXPECT_TRUE(poll_stops());
+    // The kept lines come out first, in order, then the rest.
+    EXPECT_EQ(line(), "position a\n");
+    EXPECT_EQ(line(), "go\n");
+    EXPECT_EQ(line(), "stop\n");
+    EXPECT_FALSE(poll_stops()) << "once read, the stopping line stops nothing";
+    EXPECT_EQ(line(), "after\n");
+}
+
+TEST_F(SearchInputTest, TheQueueIsBoundedAndEndOfInputStops) {
+    // Far more deferred lines than the reader's buffer holds: the search is
+    // stopped so they get read, and none is lost or reordered.
+    std::string all;
+    for (int i = 0; i < 9000; i++) all += "line " + std::to_string(i) + "\n";
+    ASSERT_GT(all.size(), 65536u);
+    // The writer would block on a full pipe: write in a child process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const ssize_t n = write(fds_[1], all.data(), all.size());
+        _exit(n == static_cast<ssize_t>(all.size()) ? 0 : 1);
+    }
+    bool stopped = false;
+    for (int polls = 0; polls < 100000 && !stopped; polls++) stopped = poll_stops();
+    EXPECT_TRUE(stopped);
+    std::string read_back;
+    for (int i = 0; i < 9000; i++) read_back += line();
+    EXPECT_EQ(read_back, all);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+
+    put("partial");
+    end_input();
+    EXPECT_TRUE(poll_stops()) << "the end of input stops the search";
+    EXPECT_EQ(line(), "partial");
+    EXPECT_EQ(line(), "<end>");
+}
+
+TEST_F(SearchInputTest, HardTimeAndNodeLimits) {
+    search_time_limit = 50;
+    search_start_cs = static_cast<int>(static_cast<uint32_t>(now_centis()) - 60u);
+    EXPECT_EQ(check_input_and_time(), 1) << "past the hard limit whatever the budget";
+    search_start_cs = now_centis();
+    EXPECT_EQ(check_input_and_time(), 0);
+    search_node_limit = 5000;
+    const long long saved_nodes = node_count;
+    node_count = 4999;
+    EXPECT_EQ(check_input_and_time(), 0);
+    node_count = 5000;
+    EXPECT_EQ(check_input_and_time(), 1);
+    node_count = saved_nodes;
+    EXPECT_EQ(stop_search, 0) << "limits are reported as time up, not as input";
+}
+
+TEST_F(SearchInputTest, WaitingEndsOnAStoppingLine) {
+    put("ping 1\nother\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        usleep(100000);
+        _exit(write(fds_[1], "stop\n", 5) == 5 ? 0 : 1);
+    }
+    wait_for_stopping_input();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(line(), "other\n");
+    EXPECT_EQ(line(), "stop\n");
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+TEST_F(SearchInputTest, ALinePutBackIsReadFirst) {
+    put("second\n");
+    EXPECT_EQ(line(), "second\n");
+    put("third\n");
+    ASSERT_EQ(unread_input_line("first\n"), 1);
+    EXPECT_EQ(line(), "first\n");
+    EXPECT_EQ(line(), "third\n");
+    EXPECT_EQ(unread_input_line(std::string(300, 'x').c_str()), 0);
 }
 
 }  // namespace

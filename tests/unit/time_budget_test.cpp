@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "board/board.h"
 #include "driver/command.h"
@@ -52,6 +53,43 @@ TEST_F(TimeBudgetTest, Table) {
         game_ply = c.ply;
         EXPECT_EQ(compute_time_budget(), c.budget);
     }
+}
+
+// The formula for a clock given in centiseconds with its increment in
+// centiseconds, as the UCI clock is read: the increment counts 0.9 times, and
+// movestogo replaces a larger divisor.
+TEST_F(TimeBudgetTest, AnyClockWithIncrementAndMovesToGo) {
+    const struct {
+        int64_t clock, increment;
+        int ply, moves_to_go, budget;
+    } cases[] = {
+        {30000, 0, 0, 0, 750},      // as "time 30000" at ply 0
+        {30000, 300, 0, 0, 1020},   // 3 s increment: as "level 0 5 3"
+        {30000, 1, 0, 0, 750},      // 0.01 s adds nothing after truncation
+        {30000, 0, 30, 0, 1500},    // from ply 20 on: a twentieth
+        {30000, 0, 30, 10, 3000},   // ten moves to the control
+        {30000, 0, 0, 60, 750},     // a larger movestogo does not lower the share
+        {30000, 0, 0, 1, 29950},    // the last move before the control: the clock less the reserve
+        {100, 1, 0, 0, 2},          // 1 s + 0.01 s
+        {10, 0, 0, 0, -40},         // 100 ms left: time up at the first poll
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(time_budget_for(c.clock, c.increment, c.ply, c.moves_to_go), c.budget)
+            << c.clock << " " << c.increment << " " << c.ply << " " << c.moves_to_go;
+    // The version-1 command keeps its numbers through the same formula.
+    my_time = 30000;
+    level_increment = 3;
+    game_ply = 0;
+    EXPECT_EQ(compute_time_budget(), time_budget_for(30000, 300, 0, 0));
+}
+
+TEST_F(TimeBudgetTest, HardLimitOfAMoveOnTheClock) {
+    EXPECT_EQ(clock_time_limit(30000, 750), 10000);    // a third of the clock
+    EXPECT_EQ(clock_time_limit(30000, 20000), 20000);  // a larger budget stands
+    EXPECT_EQ(clock_time_limit(30000, 29950), 29950);
+    EXPECT_EQ(clock_time_limit(100, 2), 33);           // 1 s: a third
+    EXPECT_EQ(clock_time_limit(60, 10), 10);           // never within the reserve of the end
+    EXPECT_EQ(clock_time_limit(10, -40), -40);         // 100 ms: at once
 }
 
 }  // namespace

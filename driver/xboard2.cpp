@@ -300,7 +300,27 @@ InputVerdict xboard2_search_line(const char* line) {
     return INPUT_DEFER;
 }
 
-bool analysis_due() { return analyzing && !analysis_finished && !input_waiting(); }
+bool analysis_due() {
+    return protocol == PROTOCOL_XBOARD_2 && analyzing && !analysis_finished && !input_waiting();
+}
+
+void reset_xboard2() {
+    protocol = PROTOCOL_XBOARD_1;
+    search_input_classifier = nullptr;
+    iteration_report = nullptr;
+    search_time_limit = NO_TIME_LIMIT;
+    engine_move_cancelled = 0;
+    st_centis = 0;
+    clock_known = 0;
+    level_base_centis = 0;
+    increment_centis = 0;
+    opponent_clock = 0;
+    analyzing = 0;
+    analysis_running = 0;
+    analysis_finished = 0;
+    analysis_interrupted = 0;
+    reported_depth = 0;
+}
 
 void analyze_position() {
     analysis_interrupted = 0;

@@ -26,6 +26,9 @@ InputVerdict xboard2_search_line(const char* line);
 // Analysis mode is on and its search of the current position has not run to
 // its end: the main loop then calls analyze_position.
 bool analysis_due();
+// Back to version 1 with every version-2 setting cleared (fuzzers and tests
+// that run many sessions in one process).
+void reset_xboard2();
 // An unlimited search of the current position that prints thinking lines
 // and plays nothing; it ends when a line stops it (or at the depth limit).
 void analyze_position();

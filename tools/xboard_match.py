@@ -524,7 +524,10 @@ def run_game_once(args, number, ours_cmd, theirs_cmd, out_dir):
           "-secondProtocolVersion", "2", "-secondIsUCI", "false",
           "-matchGames", "1", "-firstPlaysBlack", "false" if ours_white else "true",
           "-tc", args.tc]
-    xb += ["-inc", str(args.inc)] if args.inc is not None else ["-mps", str(args.mps)]
+    if args.st is not None:
+        xb += ["-st", "0:%02d" % args.st if args.st < 60 else "%d:%02d" % divmod(args.st, 60)]
+    else:
+        xb += ["-inc", str(args.inc)] if args.inc is not None else ["-mps", str(args.mps)]
     xb += ["-xponder", "-autoCallFlag", "true", "-popupExitMessage", "false",
            "-popupMoveErrors", "false", "-saveSettingsOnExit", "false",
            "-saveGameFile", pgn_path, "-pgnExtendedInfo", "true",
@@ -744,6 +747,8 @@ def main():
     parser.add_argument("--tc", default="0:30",
                         help="time per session, minutes[:seconds] (xboard -tc; default 0:30)")
     parser.add_argument("--mps", type=int, default=40, help="moves per session (default 40)")
+    parser.add_argument("--st", type=int, default=None,
+                        help="seconds per move instead of --tc/--mps/--inc (xboard -st, which counts minutes)")
     parser.add_argument("--inc", type=float, default=None,
                         help="increment in seconds per move: an increment control instead of "
                              "moves per session (xboard -inc)")
@@ -796,7 +801,9 @@ def main():
         return 2
     if args.game_timeout is None:
         session = parse_clock(args.tc)
-        if args.inc is not None:
+        if args.st is not None:
+            per_side = 200 * args.st
+        elif args.inc is not None:
             per_side = session + 200 * args.inc
         else:
             per_side = session * math.ceil(200.0 / max(args.mps, 1))
@@ -807,6 +814,8 @@ def main():
     their_label = os.path.basename(theirs_cmd[0])
     control = ("%s + %gs" % (args.tc, args.inc)) if args.inc is not None else \
         ("%d moves in %s" % (args.mps, args.tc))
+    if args.st is not None:
+        control = "%d s per move" % args.st
     print("match: %s (%s) vs %s, %d games, %s, output in %s" %
           (args.name, " ".join(ours_cmd), " ".join(theirs_cmd), args.games, control, out_dir))
     sys.stdout.flush()

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +21,35 @@ const char* const V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 myname=\"Velmarch 3.0.7\" variants=\"normal\" done=1";
 
-// "ply score time nodes pv": single blanks, no marker, coordinate moves.
-const std::regex THINKING_LINE(R"(^(\d+) (-?\d+) (\d+) (\d+)( [a-h][1-8][a-h][1-8][nbrq]?)+$)");
+// A move in coordinate form: from-square, to-square and, with promotion, a
+// lower-case piece letter; from_ranks and to_ranks limit the ranks when given.
+bool is_coord_move(const std::string& t, bool promotion_allowed = false, const char* from_ranks = "12345678",
+                   const char* to_ranks = "12345678") {
+    const bool squares = t.size() >= 4 && t[0] >= 'a' && t[0] <= 'h' && std::strchr(from_ranks, t[1]) != nullptr &&
+                         t[1] != '\0' && t[2] >= 'a' && t[2] <= 'h' && std::strchr(to_ranks, t[3]) != nullptr &&
+                         t[3] != '\0';
+    if (!squares) return false;
+    if (t.size() == 4) return true;
+    return promotion_allowed && t.size() == 5 && std::strchr("nbrq", t[4]) != nullptr && t[4] != '\0';
+}
+
+// The words of a line, split at single blanks (an empty word when blanks are doubled).
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t blank; (blank = line.find(' ', start)) != std::string::npos; start = blank + 1)
+        out.push_back(line.substr(start, blank - start));
+    out.push_back(line.substr(start));
+    return out;
+}
+
+bool is_number(const std::string& t, bool sign_allowed) {
+    size_t i = sign_allowed && !t.empty() && t[0] == '-' ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); i++)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
 
 using Clock = std::chrono::steady_clock;
 int ms_since(Clock::time_point t) {
@@ -75,12 +102,18 @@ struct Thinking {
 
 // Every thinking line of text, each checked against the version-2 form.
 ::testing::AssertionResult parse_thinking(const std::string& text, std::vector<Thinking>* out) {
+    // "ply score time nodes pv": single blanks, no marker, coordinate moves.
     for (const std::string& line : split_lines(text)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, THINKING_LINE))
-            return ::testing::AssertionFailure() << "not a version-2 thinking line: \"" << line << "\"";
-        out->push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
-                        line.substr(line.find(' ', line.find(' ', line.find(' ', line.find(' ') + 1) + 1) + 1) + 1)});
+        const std::vector<std::string> w = words_of(line);
+        bool ok = w.size() >= 5 && is_number(w[0], false) && is_number(w[1], true) && is_number(w[2], false) &&
+                  is_number(w[3], false);
+        std::string pv;
+        for (size_t i = 4; ok && i < w.size(); i++) {
+            ok = is_coord_move(w[i], true);
+            pv += (i > 4 ? " " : "") + w[i];
+        }
+        if (!ok) return ::testing::AssertionFailure() << "not a version-2 thinking line: \"" << line << "\"";
+        out->push_back({std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2]), std::stoi(w[3]), pv});
     }
     return ::testing::AssertionSuccess();
 }
@@ -147,7 +180,16 @@ TEST(Xboard1Transcript, SessionOutputUnchanged) {
         }
     }
     expect_exit_code(e, 1);
-    const std::string out = std::regex_replace(e.out(), std::regex(R"(, \d+ nps)"), ", N nps");
+    // The speed of each whisper line, ", 123 nps", becomes ", N nps".
+    std::string out = e.out();
+    for (size_t at = 0; (at = out.find(" nps", at)) != std::string::npos; at += 4) {
+        size_t digits = at;
+        while (digits > 0 && out[digits - 1] >= '0' && out[digits - 1] <= '9') digits--;
+        if (digits >= 2 && digits < at && out.compare(digits - 2, 2, ", ") == 0) {
+            out.replace(digits, at - digits, "N");
+            at = digits + 1;
+        }
+    }
     const std::string reference_path = std::string(VELMARCH_TEST_DATA) + "/xboard1_transcript.txt";
     if (std::getenv("VELMARCH_TRANSCRIPT_WRITE") != nullptr) {
         std::ofstream(reference_path, std::ios::binary) << out;
@@ -237,7 +279,7 @@ TEST(Xboard2Output, MoveAndThinkingLinesNoWhisperKibitzOrTellics) {
     ASSERT_TRUE(e.send("usermove e2e4"));
     std::string move, thinking;
     ASSERT_TRUE(expect_move(e, &move, &thinking));
-    EXPECT_TRUE(std::regex_match(move, std::regex("[a-h][1-8][a-h][1-8]"))) << move;
+    EXPECT_TRUE(is_coord_move(move)) << move;
     std::vector<Thinking> t;
     ASSERT_TRUE(parse_thinking(thinking, &t));
     ASSERT_FALSE(t.empty());
@@ -370,7 +412,7 @@ TEST(Xboard2Commands, NewForceGoPlayotherAndBareMoves) {
     EXPECT_EQ(before, "");
     ASSERT_TRUE(e.send("go"));  // White to move: the engine plays White
     ASSERT_TRUE(expect_move(e, &move));
-    EXPECT_TRUE(std::regex_match(move, std::regex("[a-h][12][a-h][34]"))) << move;
+    EXPECT_TRUE(is_coord_move(move, false, "12", "34")) << move;
     ASSERT_TRUE(e.send("quit"));
     expect_exit_code(e, 1);
 }
@@ -422,7 +464,7 @@ TEST(Xboard2Commands, UndoRemoveSetboardAndHint) {
     std::string hint;
     ASSERT_TRUE(e.expect(Stream::Out, "Hint: ", nullptr));
     ASSERT_TRUE(e.next_line(Stream::Out, &hint));
-    EXPECT_TRUE(std::regex_match(hint, std::regex("[a-h][1-8][a-h][1-8]"))) << hint;
+    EXPECT_TRUE(is_coord_move(hint)) << hint;
 }
 
 TEST(Xboard2Commands, MemoryReallocatesTheTables) {
@@ -505,7 +547,7 @@ TEST(Xboard2Search, ResultForceNewAndQuitStopTheSearchWithoutAMove) {
         ASSERT_TRUE(e.send("go"));
         std::string move;
         ASSERT_TRUE(expect_move(e, &move));
-        EXPECT_TRUE(std::regex_match(move, std::regex("[a-h][12][a-h][34]"))) << move;
+        EXPECT_TRUE(is_coord_move(move, false, "12", "34")) << move;
     }
 }
 
@@ -564,7 +606,10 @@ TEST(Xboard2Analysis, AnalysesRestartsOnChangesAndExitLeavesIt) {
     ASSERT_TRUE(e.expect(Stream::Out, "stat01: ", &before));
     std::string status;
     ASSERT_TRUE(e.next_line(Stream::Out, &status));
-    EXPECT_TRUE(std::regex_match(status, std::regex(R"(\d+ \d+ \d+ 0 0)"))) << status;
+    const std::vector<std::string> fields = words_of(status);
+    EXPECT_TRUE(fields.size() == 5 && is_number(fields[0], false) && is_number(fields[1], false) &&
+                is_number(fields[2], false) && fields[3] == "0" && fields[4] == "0")
+        << status;
     ASSERT_TRUE(ping(e, 1, &before));  // answered during the analysis
     std::vector<Thinking> t;
     ASSERT_TRUE(parse_thinking(before, &t));
@@ -580,7 +625,7 @@ TEST(Xboard2Analysis, AnalysesRestartsOnChangesAndExitLeavesIt) {
     from_depth_one = from_depth_one.substr(0, from_depth_one.find("\n") + 1);
     ASSERT_TRUE(parse_thinking(from_depth_one, &t));
     ASSERT_FALSE(t.empty());
-    EXPECT_TRUE(std::regex_match(t[0].pv.substr(0, 4), std::regex("[a-h][78][a-h][56]"))) << t[0].pv;
+    EXPECT_TRUE(is_coord_move(t[0].pv.substr(0, 4), false, "78", "56")) << t[0].pv;
 
     // setboard and undo restart it too.
     ASSERT_TRUE(e.send("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"));

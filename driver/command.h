@@ -22,13 +22,13 @@ int handle_command();
 // The time budget for my_time, level_increment and the game's half-move
 // count ("time"), computed in 64 bits and saturated to the int range.
 int compute_time_budget();
-// The same formula for any clock: clock_cs / divisor + 0.9 * increment_cs,
-// at most clock_cs - 50, where the divisor is 40 - ply before ply 20 and 20
-// after it, or moves_to_go when that is given (above 0) and smaller. All in
-// centiseconds.
+// The same formula for any clock, all in centiseconds: a share of the clock
+// by the game's ply, plus most of the increment, never beyond the clock less
+// the reserve. moves_to_go (when above 0) replaces a larger divisor of the
+// share.
 int time_budget_for(int64_t clock_cs, int64_t increment_cs, int ply, int moves_to_go);
 // The hard limit of a move on a clock of clock_cs with this budget: the
-// budget or a third of the clock, whichever is larger, and never closer than
-// 50 centiseconds to the clock's end. The scalings of a search (re-searches
-// after a failed aspiration window) stay within it.
+// budget or a fixed share of the clock, whichever is larger, and never within
+// the reserve of the clock's end. The scalings of a search (re-searches after
+// a failed aspiration window) stay within it.
 int clock_time_limit(int64_t clock_cs, int budget);

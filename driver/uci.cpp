@@ -19,6 +19,7 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
+#include "movegen/attack.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -177,11 +178,22 @@ bool set_position() {
             info_string(text);
             return false;
         }
+        // The loader takes any placement with one king a side, as an edit
+        // does; a position whose side not to move stands in check cannot
+        // arise in a game, and the search would take the king.
+        if (is_attacked(king_square[side_to_move ^ 1], side_to_move ^ 1)) {
+            info_string("bad FEN, side to move: the side not to move is in check; the position is unchanged");
+            return false;
+        }
     } else {
         info_string("position: expected startpos or fen; the position is unchanged");
         return false;
     }
 
+    if (i < token_count && !word_is(i, "moves")) {
+        info_string("position: only \"moves\" may follow the position; the position is unchanged");
+        return false;
+    }
     if (word_is(i, "moves")) {
         const int first_move = i + 1;
         for (i++; i < token_count; i++) {
@@ -191,9 +203,12 @@ bool set_position() {
             const bool shaped = (n == 4 || (n == 5 && std::strchr("qrbn", t[4]) != nullptr)) && t[0] >= 'a' &&
                                 t[0] <= 'h' && t[1] >= '1' && t[1] <= '8' && t[2] >= 'a' && t[2] <= 'h' &&
                                 t[3] >= '1' && t[3] <= '8';
+            if (!game_move_allowed()) {
+                info_string("position: the game is longer than the engine keeps; the position is unchanged");
+                return false;
+            }
             Move m{};
-            const bool legal = shaped && game_move_allowed() && parse_move(t, &m) &&
-                               (n == 5) == ((m.flags & MOVE_PROMOTION_MASK) != 0);
+            const bool legal = shaped && parse_move(t, &m) && (n == 5) == ((m.flags & MOVE_PROMOTION_MASK) != 0);
             if (!legal) {
                 char text[160];
                 std::snprintf(text, sizeof text, "illegal move %.8s (move %d of the list); the position is unchanged",
@@ -271,9 +286,12 @@ SearchLimits limits_for(const GoRequest& g) {
             const int64_t cs = g.move_time_ms / MS_PER_CENTI;
             l.budget_cs = static_cast<int>(std::min<int64_t>(cs, NO_TIME_LIMIT));
             l.hard_limit_cs = static_cast<int>(std::clamp<int64_t>(cs - MOVE_OVERHEAD_CS, 0, NO_TIME_LIMIT));
-        } else if (g.clock_ms[side] >= 0) {
-            const int64_t clock_cs = std::min<int64_t>(g.clock_ms[side] / MS_PER_CENTI, NO_TIME_LIMIT);
-            const int64_t increment_cs = std::min<int64_t>(g.increment_ms[side] / MS_PER_CENTI, NO_TIME_LIMIT);
+        } else if (g.clock_ms[side] >= 0 || g.clock_ms[side ^ 1] >= 0) {
+            // A clock given only for the other side is taken as the engine's:
+            // a search without any limit would never answer.
+            const int clock_side = g.clock_ms[side] >= 0 ? side : side ^ 1;
+            const int64_t clock_cs = std::min<int64_t>(g.clock_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
+            const int64_t increment_cs = std::min<int64_t>(g.increment_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
             l.budget_cs = time_budget_for(clock_cs, increment_cs, game_ply_base + game_ply, g.moves_to_go);
             l.hard_limit_cs = clock_time_limit(clock_cs, l.budget_cs);
         }

@@ -8,7 +8,7 @@
 #   -j  worker processes per target (libFuzzer fork mode; default 1)
 #   -k  keep going after a finding (fork mode): save it and go on fuzzing
 #   -b  build directory (default build-fuzz)
-#   TARGET: protocol, move_text, book (default: all three)
+#   TARGET: protocol, move_text, book, uci (default: all four)
 #
 # Each target grows a working corpus in BUILD_DIR/fuzz/corpus/<target>, seeded
 # from the committed seeds in tests/fuzz/corpus/<target>; its log goes to
@@ -35,7 +35,7 @@ while getopts "t:j:kb:" opt; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(protocol move_text book)
+[ "${#targets[@]}" -gt 0 ] || targets=(protocol move_text book uci)
 
 command -v clang++ >/dev/null || { echo "run_fuzz.sh: clang++ is not installed" >&2; exit 2; }
 case $build in /*) ;; *) build="$root/$build" ;; esac
@@ -44,8 +44,8 @@ CXX=clang++ cmake -S . -B "$build" -DVELMARCH_FUZZ=ON -DVELMARCH_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
-# Longest input per target: a protocol session, one move text, a book file.
-declare -A max_len=([protocol]=8192 [move_text]=128 [book]=16384)
+# Longest input per target: a protocol session, one move text, a book file, a UCI session.
+declare -A max_len=([protocol]=8192 [move_text]=128 [book]=16384 [uci]=8192)
 
 pids=()
 for t in "${targets[@]}"; do

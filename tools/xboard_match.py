@@ -55,6 +55,10 @@ Examples:
   tools/xboard_match.py --engine build/velmarch --opponent fairymax --games 10 --tc 0:30 --mps 40
   tools/xboard_match.py --engine build/velmarch --tc 0:10 --inc 0.2 --games 2
   tools/xboard_match.py --engine "/usr/games/fairymax" --protocol 2 --opponent phalanx --games 2
+  tools/xboard_match.py --engine build/velmarch --polyglot --games 20   (UCI through polyglot)
+
+With --polyglot our engine is started by polyglot (a polyglot.ini in each game's directory, its
+log in polyglot.log there) and speaks UCI; xboard drives polyglot with protocol version 2.
 """
 
 import argparse
@@ -517,9 +521,21 @@ def run_game_once(args, number, ours_cmd, theirs_cmd, out_dir):
     # opponent miss xboard's wait for its features (hoichess then dies on "black").
     if not args.no_recorder:
         ours_cmd = [sys.executable, RECORDER, status["first"]] + ours_cmd
+    protocol = args.protocol
+    first_dir = engine_dir
+    if args.polyglot:
+        # Our engine speaks UCI to polyglot, which speaks protocol 2 to xboard.
+        ini = os.path.join(game_dir, "polyglot.ini")
+        with open(ini, "w") as f:
+            f.write("[PolyGlot]\nEngineCommand = %s\nEngineDir = %s\nEngineName = %s\n"
+                    "Log = true\nLogFile = %s\nBook = false\n[Engine]\nOwnBook = false\n"
+                    % (" ".join(ours_cmd), engine_dir, args.name, os.path.join(game_dir, "polyglot.log")))
+        ours_cmd = [args.polyglot, ini]
+        protocol = 2
+        first_dir = game_dir  # polyglot opens a log in its own directory before it reads the ini
     xb = [args.xboard,
-          "-fcp", " ".join(ours_cmd), "-fd", engine_dir,
-          "-firstProtocolVersion", str(args.protocol), "-firstIsUCI", "false",
+          "-fcp", " ".join(ours_cmd), "-fd", first_dir,
+          "-firstProtocolVersion", str(protocol), "-firstIsUCI", "false",
           "-scp", " ".join(theirs_cmd), "-sd", game_dir,
           "-secondProtocolVersion", "2", "-secondIsUCI", "false",
           "-matchGames", "1", "-firstPlaysBlack", "false" if ours_white else "true",
@@ -768,6 +784,10 @@ def main():
                         help="do not audit our engine's lines (for engines other than Velmarch)")
     parser.add_argument("--xboard", default="/usr/games/xboard", help="xboard binary")
     parser.add_argument("--xvfb-run", default="xvfb-run", help="xvfb-run script")
+    parser.add_argument("--polyglot", nargs="?", const="polyglot", default=None, metavar="BINARY",
+                        help="run our engine in UCI mode through polyglot (default binary: polyglot), "
+                             "which xboard drives with protocol 2; the line audit is then skipped, "
+                             "since the lines xboard sees are polyglot's")
     args = parser.parse_args()
 
     # The GUI and the opponent: missing ones skip the match.
@@ -783,6 +803,12 @@ def main():
     theirs_cmd = engine_command(args.opponent)
     if theirs_cmd is None:
         missing.append("opponent engine (%s)" % args.opponent)
+    if args.polyglot:
+        polyglot = find_program(args.polyglot)
+        if polyglot is None:
+            missing.append("polyglot (%s)" % args.polyglot)
+        args.polyglot = polyglot
+        args.no_audit = True
     if missing:
         print("SKIP: not installed: %s" % ", ".join(missing))
         return SKIP_CODE

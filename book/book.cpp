@@ -134,9 +134,13 @@ void play_book_move() {
     filter_book_lines();
 }
 
-void print_book_moves() {
-    std::printf("\n");
-    if (!in_book || game_ply < 1) return;
+void print_book_moves(bool leading_empty_line) {
+    if (leading_empty_line) std::printf("\n");
+    if (!in_book || game_ply < 1) {
+        if (!leading_empty_line) std::printf("\n");
+        std::fflush(stdout);
+        return;
+    }
 
     const int ply = game_ply;
     for (int j = 0; j < book_line_count; j++) book_line_shown[j] = 0;

@@ -410,7 +410,7 @@ int xboard2_line(const char* line) {
     } else if (is(word, "hint")) {
         print_hint();
     } else if (is(word, "bk")) {
-        print_book_moves();
+        print_book_moves(false);  // rows that begin with blanks, closed by an empty line
     } else if (is(word, "post")) {
         post_thinking = 1;
     } else if (is(word, "nopost")) {

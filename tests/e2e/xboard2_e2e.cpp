@@ -467,6 +467,27 @@ TEST(Xboard2Commands, UndoRemoveSetboardAndHint) {
     EXPECT_TRUE(is_coord_move(hint)) << hint;
 }
 
+TEST(Xboard2Commands, BookListingEndsAtItsEmptyLine) {
+    EngineProcess e;
+    ASSERT_TRUE(e.write_file("black.bin", book_line({"e2e4", "e7e5", "g1f3", "b8c6"}) +
+                                              book_line({"e2e4", "e7e5", "f1c4"})));
+    ASSERT_TRUE(start_v2(e));
+    ASSERT_TRUE(e.send("bk"));  // nothing to list yet: the closing empty line alone
+    std::string before;
+    ASSERT_TRUE(ping(e, 1, &before));
+    EXPECT_EQ(before, "\n");
+    ASSERT_TRUE(e.send("usermove e2e4"));
+    std::string move;
+    ASSERT_TRUE(expect_move(e, &move));
+    EXPECT_EQ(move, "e7e5");  // the book's reply
+    ASSERT_TRUE(e.send("bk"));
+    ASSERT_TRUE(ping(e, 2, &before));
+    EXPECT_EQ(before,
+              "   g1f3   b8c6     1\n"
+              "   f1c4     1\n"
+              "\n");
+}
+
 TEST(Xboard2Commands, MemoryReallocatesTheTables) {
     EngineProcess e;
     ASSERT_TRUE(start_v2(e));

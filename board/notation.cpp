@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "driver/protocol.h"
 #include "movegen/movegen.h"
 
 namespace {
@@ -60,7 +61,8 @@ int parse_coordinate(const char* text, const Move* moves, int count, Move* out) 
         }
     }
     if (found < 0) {
-        std::fprintf(stderr, "Illegal move (no matching move)%s\n", text);
+        // In version 2 the interpreter answers "Illegal move: X" itself.
+        if (protocol == PROTOCOL_XBOARD_1) std::fprintf(stderr, "Illegal move (no matching move)%s\n", text);
         return 0;
     }
     if (!(moves[found].flags & MOVE_PROMOTION_MASK)) {
@@ -76,7 +78,7 @@ int parse_coordinate(const char* text, const Move* moves, int count, Move* out) 
             return 1;
         }
     }
-    std::fprintf(stderr, "Illegal move (no matching promotion)%s\n", text);
+    if (protocol == PROTOCOL_XBOARD_1) std::fprintf(stderr, "Illegal move (no matching promotion)%s\n", text);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "driver/report.h"
 #include "movegen/movegen.h"
 
 BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];
@@ -144,16 +145,19 @@ void play_book_move() {
     if (!choose_book_move(&m)) return;
     char text[8];
     format_move_coord(text, m);
-    std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
-    std::fflush(stdout);
+    announce_engine_move(text);
     side_to_move ^= 1;
     make_move(m);
     filter_book_lines();
 }
 
-void print_book_moves() {
-    std::printf("\n");
-    if (!in_book || game_ply < 1) return;
+void print_book_moves(bool leading_empty_line) {
+    if (leading_empty_line) std::printf("\n");
+    if (!in_book || game_ply < 1) {
+        if (!leading_empty_line) std::printf("\n");
+        std::fflush(stdout);
+        return;
+    }
 
     const int ply = game_ply;
     for (int j = 0; j < book_line_count; j++) book_line_shown[j] = 0;

@@ -40,4 +40,7 @@ void filter_book_lines();
 int choose_book_move(Move* out);
 // choose_book_move, then announces and makes the move.
 void play_book_move();
-void print_book_moves();
+// The "bk" listing: an empty line, the rows, an empty line. Without the
+// leading empty line (version 2, where an empty line ends the listing) the
+// closing one is printed even when there is nothing to list.
+void print_book_moves(bool leading_empty_line = true);

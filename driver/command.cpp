@@ -16,6 +16,8 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "driver/protocol.h"
+#include "driver/xboard2.h"
 #include "search/ordering.h"
 
 int level_increment;
@@ -156,6 +158,14 @@ int interpret_line(const char* line) {
         clock_known = 1;
         move_time_budget = compute_time_budget();
     }
+    if (matches(line, "protover", 8)) {
+        // An interface of version 2 or later: the rest of the process speaks version 2.
+        int version = 0;
+        if (scan_int(argument_at(line, 9), &version) != nullptr && version >= 2) {
+            start_xboard2();
+            return READ_NEXT_LINE;
+        }
+    }
     if (matches(line, "xboar", 5)) {
         // VELMARCH_VERSION is the project version that CMake passes in.
         std::printf("feature myname=\"Velmarch " VELMARCH_VERSION "\" done=1\n");
@@ -235,6 +245,7 @@ int handle_command() {
     for (;;) {
         const int length = read_input_line(input_line, INPUT_LINE_SIZE);
         if (length < 0) return COMMAND_QUIT;  // end of input: end as after "quit"
+        if (protocol == PROTOCOL_XBOARD_2) return xboard2_line(input_line);
         const int kept = std::min(length, COMMAND_LINE_SIZE - 1);
         std::memcpy(command_line, input_line, static_cast<size_t>(kept));
         command_line[kept] = '\0';

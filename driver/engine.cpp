@@ -12,6 +12,8 @@
 #include "driver/command.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "driver/protocol.h"
+#include "driver/xboard2.h"
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
@@ -73,6 +75,20 @@ void new_game() {
 }
 
 void announce_result(int code) {
+    if (protocol != PROTOCOL_XBOARD_1) {
+        // The winner is the engine when its move mates, its opponent when it is mated.
+        const int winner = code == MATE_SCORE ? engine_side : engine_side ^ 1;
+        switch (code) {
+            case MATE_SCORE:
+            case MATED_SCORE: std::printf(winner == WHITE ? "1-0 {White mates}\n" : "0-1 {Black mates}\n"); break;
+            case STALEMATE_SCORE: std::printf("1/2-1/2 {Stalemate}\n"); break;
+            case REPETITION_SCORE: std::printf("1/2-1/2 {Draw by repetition}\n"); break;
+            case FIFTY_MOVE_SCORE: std::printf("1/2-1/2 {50 move rule}\n"); break;
+            default: break;
+        }
+        std::fflush(stdout);
+        return;
+    }
     switch (code) {
         case MATE_SCORE: std::printf(engine_side == BLACK ? "Black mates!\n" : "White mates!\n"); break;
         case MATED_SCORE: std::printf(engine_side == WHITE ? "Black mates!\n" : "White mates!\n"); break;
@@ -110,6 +126,10 @@ int search_for_move(const SearchLimits& limits, Move* best) {
 
 int main_loop() {
     for (;;) {
+        if (analysis_due()) {
+            analyze_position();
+            continue;
+        }
         if (side_to_move == engine_side && !engine_turn_concluded) {
             take_engine_turn();
             // Still the engine's turn: no move was made (mated, stalemate, the

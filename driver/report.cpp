@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/notation.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "driver/protocol.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
@@ -31,6 +33,17 @@ char iteration_marker() {
 }
 
 }  // namespace
+
+void announce_engine_move(const char* text) {
+    if (protocol == PROTOCOL_XBOARD_1) {
+        std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
+    } else {
+        // Without the blank that ends a non-promotion in the coordinate text.
+        const int length = text[4] == ' ' ? 4 : static_cast<int>(std::strlen(text));
+        std::printf("move %.*s\n", length, text);
+    }
+    std::fflush(stdout);
+}
 
 void report_iteration(int depth, int score) {
     if (score > -INF_SCORE && score < INF_SCORE) last_score = score;

@@ -12,5 +12,8 @@ using IterationReport = void (*)(int depth, int score);
 extern IterationReport iteration_report;  // nullptr: the version-1 thinking line
 
 void report_iteration(int depth, int score);
+// Announces the engine's move (its coordinate text) before it is made:
+// "%d. ... %s" in version 1, "move %s" otherwise.
+void announce_engine_move(const char* text);
 void print_pv(int count);
 void whisper_search(int depth);

@@ -25,6 +25,7 @@
 int failed_high;
 int failed_low;
 int mate_announced;
+int engine_move_cancelled;
 
 constexpr int DEPTH_LIMIT = 64;          // iterations stop before this depth
 constexpr int RESEARCH_BUDGET_FACTOR = 5;  // a failed iteration's re-search may use this many budgets
@@ -214,6 +215,7 @@ int think() {
     const int mate_moves = r.mate_moves;
     const int result = r.result;
 
+    if (engine_move_cancelled) return 0;  // the game ended or was left during the search
     play_engine_move(r.index);
     position_key();
 
@@ -234,8 +236,7 @@ int play_engine_move(int index) {
     const Move m = move_list[0][index];
     char text[16];
     format_move_coord(text, m);
-    std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
-    std::fflush(stdout);
+    announce_engine_move(text);
     side_to_move ^= 1;
     make_move(m);
     return 1;

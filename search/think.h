@@ -5,6 +5,7 @@
 extern int failed_high;     // this iteration failed high and was searched again
 extern int failed_low;      // this iteration failed low and was searched again
 extern int mate_announced;  // the forced-mate kibitz was given in this game
+extern int engine_move_cancelled;  // set during a search: think plays nothing after it
 
 // One engine move; returns 0 or a result code.
 int think();

@@ -5,7 +5,9 @@ Each game is one xboard run (-matchGames 1) in its own directory with a private 
 that hangs (for instance on a popup when an engine cannot start) is killed with its whole process
 group after a time-out and cannot spoil the next game. Colours alternate: our engine plays White in
 games 1, 3, 5, ... Our engine is always xboard's "first" engine and is driven with protocol
-version 1 (-firstProtocolVersion 1); the opponent is the "second" engine with protocol 2.
+version 1 (-firstProtocolVersion 1), or version 2 with --protocol 2 (what xboard's plugin file
+gives); the opponent is the "second" engine with protocol 2. In version 2 the match fails unless
+xboard stored the depth, score and time of our thinking lines as printed.
 
 For every game the directory OUT/game-NN holds:
   game.pgn      the game as xboard saved it (-saveGameFile), with xboard's result comment
@@ -265,6 +267,24 @@ OUR_LINE_FORMS = [
 ]
 
 
+# The same for protocol version 2 (after "protover 2"): "move X", "ply score time nodes pv" with
+# the time in centiseconds, the version-2 result and error forms, and "pong".
+OUR_LINE_FORMS_V2 = [
+    ("move", re.compile(r'^move [a-h][1-8][a-h][1-8][nbrq]?$')),
+    ("thinking", re.compile(r'^\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][nbrq]?)*$')),
+    ("feature", re.compile(r'^feature (myname="[^"]*" done=1|.* done=1)$')),
+    ("pong", re.compile(r'^pong \S*$')),
+    ("result", re.compile(r'^(1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{(Stalemate|Draw by repetition|'
+                          r'50 move rule|Game length limit reached)\})$')),
+    ("error", re.compile(r'^(Illegal move: |Error \()')),
+    ("banner", re.compile(r'^[Cc]hess - Velmarch$')),
+    ("hint", re.compile(r'^Hint: ')),
+    ("hash lines (stderr)", re.compile(r'^( allocated \d+ hash cells| +\d+ kb of memory \(\d+ bytes each cell\))$')),
+    ("engine error (stderr)", re.compile(r'^(Illegal Move from engine !| Not enough memory for hash )')),
+]
+THINKING_FIELDS_V2 = re.compile(r'^(\d+) (-?\d+) (\d+) (\d+)')
+
+
 def strip_debug_mark(line):
     """xboard's -engineDebugOutput 2 puts "# " before engine lines it does not expect from the
     protocol; it marks some it then acts on too (the "N. ... move" form), so it is only a hint."""
@@ -289,20 +309,31 @@ def pgn_moves(text):
     return moves
 
 
-def audit_our_lines(game, engine="first"):
+def audit_our_lines(game, engine="first", protocol=1):
     """Classify every line our engine printed, and check that xboard acted on them: each move line
     must be a move of ours in the saved game, and the depth and score of the last thinking line
-    before it must be what xboard wrote into that move's PGN comment."""
+    before it must be what xboard wrote into that move's PGN comment. In version 2 the time column
+    must be the centiseconds since xboard sent the line that started the search, as the debug
+    log's millisecond stamps measure them (were the columns shifted, the node count or the depth
+    would stand there), and the node column must grow within a search."""
+    forms = OUR_LINE_FORMS_V2 if protocol == 2 else OUR_LINE_FORMS
     counts = {}
     unknown = []
     marked = {}
     our_moves = []   # (coordinate move, (depth, score) of the last thinking line or None)
     last_thinking = None
-    for _, direction, who, raw in game["events"]:
+    started_ms = None    # when xboard sent the line that started our search
+    last_nodes = -1
+    column_faults = []   # version 2: thinking lines whose time or node column is not what it says
+    for stamp, direction, who, raw in game["events"]:
+        if who == engine and direction == ">":
+            if re.match(r'^(go|usermove|playother|[a-h][1-8][a-h][1-8])', raw):
+                started_ms, last_nodes = stamp, -1
+            continue
         if who != engine or direction != "<":
             continue
         line, was_marked = strip_debug_mark(raw)
-        for name, pattern in OUR_LINE_FORMS:
+        for name, pattern in forms:
             if pattern.match(line):
                 break
         else:
@@ -311,11 +342,22 @@ def audit_our_lines(game, engine="first"):
         counts[name or "other"] = counts.get(name or "other", 0) + 1
         if was_marked:
             marked[name or "other"] = marked.get(name or "other", 0) + 1
-        if name == "thinking":
+        if name == "thinking" and protocol == 2:
+            m = THINKING_FIELDS_V2.match(line)
+            last_thinking = (int(m.group(1)), int(m.group(2)))
+            centis, nodes = int(m.group(3)), int(m.group(4))
+            if started_ms is not None:
+                elapsed = stamp - started_ms
+                # The engine's clock starts a little after xboard's line and is read a little
+                # before its own line reaches xboard; both in centiseconds, truncated.
+                if not (elapsed - 60 - elapsed // 20 <= centis * 10 <= elapsed + 20) or nodes < last_nodes:
+                    column_faults.append((line, elapsed))
+            last_nodes = nodes
+        elif name == "thinking":
             m = THINKING_FIELDS.match(line)
             last_thinking = (int(m.group(1)), int(m.group(3)))
         elif name == "move":
-            our_moves.append((line.split()[2], last_thinking))
+            our_moves.append((line.split()[-1], last_thinking))
             last_thinking = None
 
     # Our moves in the saved game: every other one, from the first (White) or the second.
@@ -323,9 +365,12 @@ def audit_our_lines(game, engine="first"):
     ours = played[0 if game["ours_white"] else 1::2]
     missing = max(0, len(our_moves) - len(ours))
     score_mismatch = []
+    compared = 0
     for (coord, thinking), (san, comment) in zip(our_moves, ours):
         if thinking is None or comment is None:
             continue
+        if protocol == 2 and abs(thinking[1]) > 100000:
+            continue   # a mate score: xboard shows it in its own form
         m = re.match(r'^([+-]?)(\d+)\.(\d\d)/(\d+)', comment)
         if not m:
             score_mismatch.append((coord, san, thinking, comment))
@@ -333,10 +378,12 @@ def audit_our_lines(game, engine="first"):
         shown = int(m.group(2)) * 100 + int(m.group(3))
         if m.group(1) == "-":
             shown = -shown
+        compared += 1
         if (int(m.group(4)), shown) != thinking:
             score_mismatch.append((coord, san, thinking, comment))
     return {"counts": counts, "unknown": unknown, "marked": marked, "move_lines": len(our_moves),
-            "moves_in_pgn": len(ours), "missing": missing, "score_mismatch": score_mismatch}
+            "moves_in_pgn": len(ours), "missing": missing, "score_mismatch": score_mismatch,
+            "compared": compared, "column_faults": column_faults}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -493,7 +540,10 @@ def run_game_once(args, number, ours_cmd, theirs_cmd, out_dir):
           "-secondProtocolVersion", "2", "-secondIsUCI", "false",
           "-matchGames", "1", "-firstPlaysBlack", "false" if ours_white else "true",
           "-tc", args.tc]
-    xb += ["-inc", str(args.inc)] if args.inc is not None else ["-mps", str(args.mps)]
+    if args.st is not None:
+        xb += ["-st", "0:%02d" % args.st if args.st < 60 else "%d:%02d" % divmod(args.st, 60)]
+    else:
+        xb += ["-inc", str(args.inc)] if args.inc is not None else ["-mps", str(args.mps)]
     xb += ["-xponder", "-autoCallFlag", "true", "-popupExitMessage", "false",
            "-popupMoveErrors", "false", "-saveSettingsOnExit", "false",
            "-saveGameFile", pgn_path, "-pgnExtendedInfo", "true",
@@ -641,13 +691,18 @@ def summarise(games, our_label, their_label):
     return faults
 
 
-def report_line_audit(games, our_label):
+def report_line_audit(games, our_label, protocol=1):
+    """Prints the audit; returns the number of thinking lines compared with the PGN and the number
+    that xboard stored differently, and the number of lines of no expected form."""
     counts, marked, unknown = {}, {}, {}
-    move_lines = moves_in_pgn = 0
+    move_lines = moves_in_pgn = compared = 0
+    column_faults = []
     mismatches = []
     lost = []
     for g in games:
-        a = audit_our_lines(g)
+        a = audit_our_lines(g, protocol=protocol)
+        compared += a["compared"]
+        column_faults += [(g["number"],) + f for f in a["column_faults"]]
         for k, v in a["counts"].items():
             counts[k] = counts.get(k, 0) + v
         for k, v in a["marked"].items():
@@ -667,10 +722,16 @@ def report_line_audit(games, our_label):
     print("move lines %d, our moves in the saved games %d%s" %
           (move_lines, moves_in_pgn,
            "; move lines not in the game: " + ", ".join("game %d: %d" % x for x in lost) if lost else ""))
-    print("thinking lines whose depth/score xboard stored differently in the PGN: %d" % len(mismatches))
+    print("thinking lines whose depth/score xboard stored differently in the PGN: %d of %d" %
+          (len(mismatches), compared))
+    if protocol == 2:
+        print("thinking lines whose time (centiseconds since xboard's line) or node count is off: %d" %
+              len(column_faults))
+        for number, line, elapsed in column_faults[:5]:
+            print("  game %d: %r, %d ms after the line that started the search" % (number, line, elapsed))
     for number, coord, san, thinking, comment in mismatches[:5]:
-        print("  game %d: %s (%s): last thinking line depth %d score %d, PGN {%s}" %
-              (number, coord, san, thinking[0], thinking[1], comment))
+        print("  game %d: %s (%s): last thinking line %s, PGN {%s}" %
+              (number, coord, san, " ".join(str(x) for x in thinking), comment))
     if unknown:
         print("lines of no expected form (%d kinds):" % len(unknown))
         for line, n in sorted(unknown.items(), key=lambda kv: -kv[1])[:10]:
@@ -679,6 +740,7 @@ def report_line_audit(games, our_label):
         if counts.get(kind):
             print("WARNING: %s printed %d line(s) of kind %r: see the debug logs" %
                   (our_label, counts[kind], kind))
+    return compared, len(mismatches) + len(column_faults), len(unknown)
 
 
 def main():
@@ -701,6 +763,8 @@ def main():
     parser.add_argument("--tc", default="0:30",
                         help="time per session, minutes[:seconds] (xboard -tc; default 0:30)")
     parser.add_argument("--mps", type=int, default=40, help="moves per session (default 40)")
+    parser.add_argument("--st", type=int, default=None,
+                        help="seconds per move instead of --tc/--mps/--inc (xboard -st, which counts minutes)")
     parser.add_argument("--inc", type=float, default=None,
                         help="increment in seconds per move: an increment control instead of "
                              "moves per session (xboard -inc)")
@@ -763,7 +827,9 @@ def main():
         return 2
     if args.game_timeout is None:
         session = parse_clock(args.tc)
-        if args.inc is not None:
+        if args.st is not None:
+            per_side = 200 * args.st
+        elif args.inc is not None:
             per_side = session + 200 * args.inc
         else:
             per_side = session * math.ceil(200.0 / max(args.mps, 1))
@@ -774,6 +840,8 @@ def main():
     their_label = os.path.basename(theirs_cmd[0])
     control = ("%s + %gs" % (args.tc, args.inc)) if args.inc is not None else \
         ("%d moves in %s" % (args.mps, args.tc))
+    if args.st is not None:
+        control = "%d s per move" % args.st
     print("match: %s (%s) vs %s, %d games, %s, output in %s" %
           (args.name, " ".join(ours_cmd), " ".join(theirs_cmd), args.games, control, out_dir))
     sys.stdout.flush()
@@ -789,8 +857,9 @@ def main():
         sys.stdout.flush()
     print()
     faults = summarise(games, args.name, their_label)
+    audit = None
     if not args.no_audit:
-        report_line_audit(games, args.name)
+        audit = report_line_audit(games, args.name, args.protocol)
 
     if any(who == "ours" for (_, who) in faults):
         print("FAIL: %s caused a fault" % args.name)
@@ -798,6 +867,14 @@ def main():
     if any(who is None for (_, who) in faults):
         print("FAIL: a game ended without a result that could be blamed on an engine")
         return 3
+    if args.protocol == 2 and audit is not None:
+        compared, mismatched, unknown = audit
+        if compared == 0 or mismatched or unknown:
+            print("FAIL: in version 2 every line must have a known form, and the thinking lines "
+                  "their depth, score, time and nodes where xboard reads them "
+                  "(%d compared, %d differ, %d unknown forms)" %
+                  (compared, mismatched, unknown))
+            return 1
     print("OK: no fault by %s" % args.name)
     return 0
 

@@ -27,6 +27,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "driver/xboard2.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "fast_paths_check.h"
@@ -143,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game_phase = 0;
     opponent_name[0] = '\0';
     book_line_count = 0;
+    reset_xboard2();  // an earlier input may have switched to version 2
     if (!init_engine()) std::abort();
     new_game();
 

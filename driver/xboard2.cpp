@@ -38,7 +38,7 @@ constexpr int64_t MEBIBYTE = int64_t{1} << 20;
 
 int default_max_depth = MAX_DEPTH_SETTING;  // the depth limit "new" goes back to
 int st_centis;         // "st": centiseconds per move; 0 when a clock is used
-int clock_known;       // "level" or "time" has been given: the budget follows the clock
+int clock_given;       // "level" or "time" has been given: the budget follows the clock
 int level_base_centis; // "level": the clock at the start of a game
 int increment_centis;  // "level": the increment, in centiseconds
 int opponent_clock;    // "otim", kept for nothing but completeness
@@ -82,7 +82,7 @@ void apply_time_limits() {
     if (st_centis > 0) {
         move_time_budget = st_budget(st_centis);
         search_time_limit = move_time_budget;
-    } else if (clock_known) {
+    } else if (clock_given) {
         move_time_budget = time_budget_for(my_time, increment_centis, game_ply_base + game_ply, 0);
         search_time_limit = clock_time_limit(my_time, move_time_budget);
     }
@@ -148,7 +148,7 @@ bool read_level(const char* text) {
     increment_centis = inc;
     my_time = level_base_centis;
     st_centis = 0;
-    clock_known = 1;
+    clock_given = 1;
     apply_time_limits();
     return true;
 }
@@ -311,7 +311,7 @@ void reset_xboard2() {
     search_time_limit = NO_TIME_LIMIT;
     engine_move_cancelled = 0;
     st_centis = 0;
-    clock_known = 0;
+    clock_given = 0;
     level_base_centis = 0;
     increment_centis = 0;
     opponent_clock = 0;
@@ -361,7 +361,7 @@ int xboard2_line(const char* line) {
     } else if (is(word, "new")) {
         new_game();
         max_depth = default_max_depth;
-        if (clock_known) my_time = level_base_centis;
+        if (clock_given) my_time = level_base_centis;
         apply_time_limits();
         if (analyzing) engine_side = -1;
         position_changed();
@@ -396,7 +396,7 @@ int xboard2_line(const char* line) {
         if (scan_int(args, &max_depth) != nullptr) max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
     } else if (is(word, "time")) {
         if (scan_int(args, &my_time) != nullptr) {
-            clock_known = 1;
+            clock_given = 1;
             apply_time_limits();
         }
     } else if (is(word, "otim")) {

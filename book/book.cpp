@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "movegen/movegen.h"
+#include "search/hash.h"
 
 BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];
 int book_line_count;
@@ -94,7 +95,7 @@ void filter_book_lines() {
 }
 
 void play_book_move() {
-    const int n = generate_legal_moves(move_list[0], move_score[0], side_to_move);
+    const int n = generate_legal_moves(move_list[0], side_to_move);
 
     int k = 0;
     for (int j = 0; j < book_line_count; j++)
@@ -125,7 +126,7 @@ void play_book_move() {
     std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
     std::fflush(stdout);
     side_to_move ^= 1;
-    make_move(m);
+    make_move_recorded(m);
     filter_book_lines();
 }
 

@@ -16,6 +16,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "search/hash.h"
 #include "search/ordering.h"
 
 int level_increment;
@@ -191,7 +192,7 @@ int interpret_line(const char* line) {
         std::fprintf(stderr, "Illegal move (game length limit reached)%s\n", line);
         return READ_NEXT_LINE;
     }
-    make_move(move);
+    make_move_recorded(move);
     if (in_book) filter_book_lines();
     side_to_move ^= 1;
     print_board();

@@ -12,6 +12,7 @@
 #include "driver/command.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "eval/eval.h"
 #include "movegen/geometry.h"
 #include "search/hash.h"
 #include "search/think.h"
@@ -52,6 +53,7 @@ int init_engine() {
     init_knight_targets();
     init_king_targets();
     init_rays();
+    build_eval_tables();
     return 1;
 }
 

@@ -8,7 +8,6 @@
 
 #include "board/board.h"
 #include "driver/options.h"
-#include "search/ordering.h"
 #include "search/search.h"
 
 uint64_t zobrist_piece[64][14];
@@ -25,6 +24,9 @@ constexpr int SIZE_TRIES = 999;
 constexpr int HASH_ENTRY_BYTES = static_cast<int>(sizeof(HashEntry));
 // Every byte of a cleared entry: depth -127 and a bound that matches no type.
 constexpr int CLEARED_BYTE = 0x81;
+// The start-up line reports the memory of one table in units of 512 bytes,
+// labelled kb.
+constexpr int REPORTED_UNIT_SHIFT = 9;
 
 namespace {
 
@@ -63,7 +65,7 @@ uint64_t random64() {
 
 uint32_t hash_cells_for_request(uint32_t request) {
     uint32_t b = 2;
-    for (int tries = 1; 48u * b < request; tries++) {
+    for (int tries = 1; REQUEST_BYTES_PER_CELL * b < request; tries++) {
         if (tries == SIZE_TRIES) break;  // keep the last value tried
         b = rotate_left(b);
     }
@@ -109,7 +111,7 @@ int init_hash() {
     std::memset(hash_table[BLACK], CLEARED_BYTE, table_bytes);
 
     std::fprintf(stderr, " allocated %ld hash cells\n           %ld kb of memory (%ld bytes each cell)\n",
-                 static_cast<long>(cells), static_cast<long>(table_bytes >> 9),
+                 static_cast<long>(cells), static_cast<long>(table_bytes >> REPORTED_UNIT_SHIFT),
                  static_cast<long>(HASH_ENTRY_BYTES));
     return 1;
 }
@@ -141,7 +143,13 @@ uint64_t position_key() {
     return key;
 }
 
-int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count) {
+void make_move_recorded(Move m) {
+    position_key();
+    make_move(m);
+    position_key();
+}
+
+int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count, Move* move) {
     const HashEntry& e = hash_table[side][key & hash_mask];
     if (e.key != key || e.depth < depth) return 0;
     switch (e.bound) {
@@ -155,8 +163,8 @@ int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* mo
         return HASH_UPPER;
     case HASH_EXACT:
         if (e.score >= *alpha) *alpha = rebase_for_probe(e.score);
-        if (e.move_count != 0) update_pv(e.move, search_ply);
         *move_count = e.move_count;
+        *move = e.move;
         return HASH_EXACT;
     default:
         return 0;

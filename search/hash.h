@@ -28,14 +28,28 @@ extern HashEntry* hash_table[2];  // [side to move]; allocated once by init_hash
 extern uint32_t hash_mask;        // entries per table minus one
 
 uint64_t random64();
+// Bytes a request counts for each cell: twice an entry's size, as if the two
+// tables held a cell each.
+constexpr uint32_t REQUEST_BYTES_PER_CELL = 2 * sizeof(HashEntry);
 // Cells of both tables together for a memory request in bytes: the first
-// power of two b from 2 up with 48 * b >= request (unsigned 32-bit arithmetic).
+// power of two b from 2 up with REQUEST_BYTES_PER_CELL * b >= request
+// (unsigned 32-bit arithmetic).
 uint32_t hash_cells_for_request(uint32_t request);
 // Fills the key tables (seeded with 0), sizes, allocates and clears both
 // tables and reports them on standard error; 0 when memory is lacking.
 int init_hash();
+// The key of the current position, built from the key recorded for the ply
+// before and the move made since (from the board alone at ply 0), and
+// recorded in key_history[game_ply].
 uint64_t position_key();
-int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count);
+// Records the key of the current position, makes m and records the key of
+// the position it leads to: a game move made this way keeps the chain of
+// recorded keys whole.
+void make_move_recorded(Move m);
+// HASH_LOWER, HASH_UPPER or HASH_EXACT when the entry for key settles the
+// node at depth (narrowing *alpha or *beta to its score), else 0. With
+// HASH_EXACT, *move_count and *move get the entry's move count and move.
+int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count, Move* move);
 // Asks the processor to fetch the entry probe_hash(key, ..., side, ...) will
 // read, so that the read overlaps the node's work before the probe; changes
 // nothing else.

@@ -45,13 +45,9 @@ int research(int a, int b, int depth) {
     return result;
 }
 
-// Would the move at index of row 0 leave the engine's king attacked?
+// Does the move at index of row 0 keep the engine's king out of attack?
 bool root_move_is_legal(int index) {
-    const int side = side_to_move;
-    make_move(move_list[0][index]);
-    const bool legal = !is_attacked(king_square[side], side);
-    unmake_move();
-    return legal;
+    return !leaves_king_attacked(king_safety(side_to_move), move_list[0][index]);
 }
 
 }  // namespace
@@ -163,8 +159,7 @@ int think() {
 
     // Choice of the move: the first of the principal variation, if it is
     // among the legal moves; otherwise the first legal move.
-    const uint64_t key = position_key();
-    const int count = generate_moves(move_list[0], move_score[0], key, side_to_move);
+    const int count = generate_moves(move_list[0], side_to_move);
     int index = -1;
     for (int i = 0; i < count; i++)
         if (same_move(move_list[0][i], pv[0][0])) {

@@ -29,7 +29,7 @@
 #include "driver/options.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
-#include "fast_paths_check.h"
+#include "oracle/differential.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -168,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Wherever the game has gone, the searches' fast paths answer as the
     // plain routines do (on boards with one king each, where they apply).
-    if (fuzz::one_king_each_where_named()) FUZZ_CHECK(fuzz::fast_paths_agree());
+    if (fuzz::one_king_each_where_named()) FUZZ_CHECK(oracle::engine_differs_from_oracle().empty());
     return 0;
 }

@@ -63,15 +63,15 @@ protected:
     static void load(const char* fen) { ASSERT_EQ(load_fen(fen), 1) << fen; }
 
     static std::vector<Move> pseudo_moves(int side) {
-        int n = generate_moves(move_list[0], move_score[0], 0, side);
+        int n = generate_moves(move_list[0], side);
         return std::vector<Move>(move_list[0], move_list[0] + n);
     }
     static std::vector<Move> captures(int side) {
-        int n = generate_captures(move_list[0], move_score[0], side);
+        int n = generate_captures(move_list[0], side);
         return std::vector<Move>(move_list[0], move_list[0] + n);
     }
     static std::vector<Move> legal_moves(int side) {
-        int n = generate_legal_moves(move_list[0], move_score[0], side);
+        int n = generate_legal_moves(move_list[0], side);
         return std::vector<Move>(move_list[0], move_list[0] + n);
     }
 

@@ -12,6 +12,7 @@
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "movegen/geometry.h"
+#include "oracle/oracle.h"
 
 namespace eval_test {
 
@@ -52,6 +53,7 @@ inline void place(const std::string& placement, int side) {
     ASSERT_EQ(rank, 0) << placement;
     ASSERT_EQ(file, 8) << placement;
     side_to_move = side;
+    collect_position_sets();
 }
 
 inline int mirror_square(int s) { return (7 - rank_of(s)) * 8 + file_of(s); }
@@ -66,6 +68,7 @@ inline void reflect_position() {
     king_square[WHITE] = mirror_square(king_square[BLACK]);
     king_square[BLACK] = mirror_square(white_king);
     side_to_move ^= 1;
+    collect_position_sets();
 }
 
 // The initial king table, as the evaluation starts with it.
@@ -106,10 +109,12 @@ protected:
         std::memcpy(king_endgame_table, saved_table_, sizeof saved_table_);
         std::memcpy(board, saved_board_, sizeof saved_board_);
         std::memcpy(king_square, saved_kings_, sizeof saved_kings_);
+        collect_position_sets();
         game_phase = saved_phase_;
         side_to_move = saved_side_;
         std::memcpy(white_attack_weight, saved_white_weight_, sizeof saved_white_weight_);
         std::memcpy(black_attack_weight, saved_black_weight_, sizeof saved_black_weight_);
+        build_eval_tables();
     }
 
     int saved_table_[64];
@@ -121,17 +126,8 @@ protected:
     int saved_side_ = WHITE;
 };
 
-// The score by the plain sums of the evaluation's definition, built on the
-// public counters, from side_to_move's view.
-inline int plain_sum_score() {
-    int w[64] = {}, b[64] = {};
-    int material = count_white_attacks(w) - count_black_attacks(b);
-    int control = 0;
-    for (int s = A1; s <= H8; s++) control += white_attack_weight[s] * w[s] - black_attack_weight[s] * b[s];
-    int factor = 5 * game_phase * game_phase;
-    int kings = factor * (king_endgame_table[king_square[WHITE]] - king_endgame_table[king_square[BLACK]]);
-    int score = material + control + kings;
-    return side_to_move == WHITE ? score : -score;
-}
+// The score by the plain sums of the evaluation's definition, from
+// side_to_move's view.
+inline int plain_sum_score() { return oracle::evaluate(); }
 
 }  // namespace eval_test

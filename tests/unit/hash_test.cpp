@@ -41,11 +41,12 @@ const Move OTHER_MOVE{B1, C3, KNIGHT, 0, 0, 0, 0};
 
 struct ProbeResult {
     int hit, alpha, beta, move_count;
+    Move move;
 };
 
 ProbeResult probe(uint64_t key, int depth, int alpha, int beta, int side = WHITE) {
-    ProbeResult r{0, alpha, beta, -1};
-    r.hit = probe_hash(key, depth, side, &r.alpha, &r.beta, &r.move_count);
+    ProbeResult r{0, alpha, beta, -1, Move{}};
+    r.hit = probe_hash(key, depth, side, &r.alpha, &r.beta, &r.move_count, &r.move);
     return r;
 }
 
@@ -164,7 +165,9 @@ TEST_F(HashTableTest, BoundsNarrowTheWindow) {
     EXPECT_EQ(r.beta, 30);
 }
 
-TEST_F(HashTableTest, ExactHitInstallsItsMoveOnlyWithAMoveCount) {
+// An exact hit hands back the entry's move and move count and leaves the
+// principal variation to the search.
+TEST_F(HashTableTest, ExactHitHandsBackItsMoveAndMoveCount) {
     search_ply = 3;
     pv_length[4] = 4;
     pv[3][3] = OTHER_MOVE;
@@ -172,13 +175,12 @@ TEST_F(HashTableTest, ExactHitInstallsItsMoveOnlyWithAMoveCount) {
     ProbeResult r = probe(0x20, 2, -50, 50, BLACK);
     EXPECT_EQ(r.hit, HASH_EXACT);
     EXPECT_EQ(r.move_count, 0);
-    EXPECT_TRUE(same_move(pv[3][3], OTHER_MOVE));
 
     store_hash(0x21, 2, BLACK, 10, HASH_EXACT, 12, SOME_MOVE);
     r = probe(0x21, 2, -50, 50, BLACK);
     EXPECT_EQ(r.move_count, 12);
-    EXPECT_TRUE(same_move(pv[3][3], SOME_MOVE));
-    EXPECT_EQ(pv_length[3], 4);
+    EXPECT_TRUE(same_move(r.move, SOME_MOVE));
+    EXPECT_TRUE(same_move(pv[3][3], OTHER_MOVE));
 }
 
 TEST_F(HashTableTest, ReplacementByDepthAndBound) {

@@ -27,7 +27,7 @@ constexpr int64_t TEST_HASH_BYTES = 4194304;
 // The legal move from -> to (first match, so the knight promotion for a
 // promoting pawn unless flags says otherwise); fails the test when absent.
 inline Move legal_move(int from, int to, int flags = -1) {
-    const int count = generate_legal_moves(move_list[0], move_score[0], side_to_move);
+    const int count = generate_legal_moves(move_list[0], side_to_move);
     for (int i = 0; i < count; i++) {
         const Move m = move_list[0][i];
         if (m.from == from && m.to == to && (flags < 0 || m.flags == flags)) return m;
@@ -36,12 +36,10 @@ inline Move legal_move(int from, int to, int flags = -1) {
     return Move{};
 }
 
-// Makes a legal move the way the game does: key of the position first, then
-// the move, then the side flips.
+// Makes a legal move the way the game does: the move with its keys
+// recorded, then the side flips.
 inline void play(int from, int to) {
-    const Move m = legal_move(from, to);
-    position_key();
-    make_move(m);
+    make_move_recorded(legal_move(from, to));
     side_to_move ^= 1;
 }
 

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/options.h"
-#include "eval/phase.h"
-#include "search/ordering.h"
 
 int board[64];
 int king_square[2];
@@ -70,10 +67,6 @@ void setup_position() {
     }
     castle_word[0] = w;
     collect_position_sets();
-
-    clear_search_tables();
-    game_phase = detect_phase();
-    print_board();
 }
 
 namespace {
@@ -124,8 +117,7 @@ void clear_board() {
     setup_position();
 }
 
-void print_board() {
-    if (!show_board) return;
+void write_board() {
     for (int rank = 7; rank >= 0; rank--) {
         for (int file = 0; file < 8; file++) {
             int code = board[rank * 8 + file];

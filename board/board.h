@@ -145,8 +145,7 @@ char piece_letter(int code);
 inline bool game_move_allowed() { return game_ply < GAME_PLY_LIMIT; }
 
 // Derives king squares, castle_word[0] and the piece sets and terms from
-// board; restarts the game history at ply 0, clears the search tables, sets
-// the game phase and prints the board.
+// board and restarts the game history at ply 0.
 void setup_position();
 // Rebuilds piece_sets and position_terms from board[] alone (after board[] or
 // piece_terms was written directly).
@@ -156,5 +155,5 @@ void collect_position_sets();
 bool board_is_ok();
 // Empties the board, then setup_position().
 void clear_board();
-// Prints the board (with -d only); never flushes.
-void print_board();
+// Prints the board on standard output; never flushes.
+void write_board();

@@ -98,6 +98,7 @@ int run_edit() {
         const char ch = edit_line[0];
         if (ch == '#') {
             clear_board();
+            game_position_changed();
             continue;
         }
         if (ch == 'c') {
@@ -115,6 +116,7 @@ int run_edit() {
         board[(rank - '1') * 8 + (file - 'a')] = sign * type;
     }
     setup_position();
+    game_position_changed();
     in_book = 0;
     print_board();
     engine_turn_concluded = 0;

@@ -39,10 +39,6 @@ void report_iteration(int depth, int score) {
     std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(), last_score, node_count, count);
     print_pv(count);
     std::fflush(stdout);
-
-    best_move_changed = 0;
-    failed_high = 0;
-    failed_low = 0;
 }
 
 void print_pv(int count) {

@@ -14,6 +14,7 @@
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/think.h"
 
 int search_ply;
 long long node_count;
@@ -122,6 +123,8 @@ int search(int alpha, int beta, int depth) {
             if (p == 0) {
                 if (i > 0) best_move_changed = 1;
                 report_iteration(depth, score);
+                // The marks of the iteration go with the line just reported.
+                best_move_changed = failed_high = failed_low = 0;
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "driver/engine.h"
 #include "driver/options.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -58,9 +59,13 @@ protected:
         for (int& sq : board) sq = EMPTY;
         for (const Placed& p : pieces) board[p.square] = p.piece;
         setup_position();
+        game_position_changed();
     }
 
-    static void load(const char* fen) { ASSERT_EQ(load_fen(fen), 1) << fen; }
+    static void load(const char* fen) {
+        ASSERT_EQ(load_fen(fen), 1) << fen;
+        game_position_changed();
+    }
 
     static std::vector<Move> pseudo_moves(int side) {
         int n = generate_moves(move_list[0], side);

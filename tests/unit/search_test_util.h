@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
@@ -90,6 +91,7 @@ protected:
     // Loads fen with the engine to move.
     void load(const char* fen) {
         ASSERT_EQ(load_fen(fen), 1) << fen;
+        game_position_changed();
         engine_side = side_to_move;
         root_ply = 0;
     }

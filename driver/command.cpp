@@ -17,6 +17,7 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "search/hash.h"
+#include "velmarch_version.h"
 #include "search/ordering.h"
 
 int level_increment;
@@ -156,7 +157,7 @@ int interpret_line(const char* line) {
         move_time_budget = compute_time_budget();
     }
     if (matches(line, "xboar", 5)) {
-        std::printf("feature myname=\"Velmarch 3.0.7\" done=1\n");
+        std::printf("feature myname=\"Velmarch " VELMARCH_VERSION "\" done=1\n");
         std::fflush(stdout);
     }
     if (matches(line, "name", 4)) {

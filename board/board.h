@@ -24,7 +24,9 @@ constexpr int MAX_GAME_PLY = 900;  // half-moves a game may hold
 constexpr int GAME_PLY_LIMIT = MAX_GAME_PLY - 1;
 constexpr int HISTORY_SIZE = MAX_GAME_PLY + MAX_PLY + 1;
 
-// Scores and result codes (centipawns, side to move's view).
+// Scores and result codes (centipawns, side to move's view). NO_RESULT and the
+// codes from STALEMATE_SCORE on are no scores: think returns them.
+constexpr int NO_RESULT = 0;
 constexpr int INF_SCORE = 30000;
 constexpr int MATE_THRESHOLD = 29000;
 constexpr int MATE_SCORE = 29999;

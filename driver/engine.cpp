@@ -44,7 +44,7 @@ void take_engine_turn() {
         if (in_book) return;  // a book move was played
     }
     const int code = think();
-    if (code != 0) announce_result(code);
+    if (code != NO_RESULT) announce_result(code);
 }
 
 }  // namespace

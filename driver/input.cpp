@@ -124,6 +124,6 @@ unsigned input_waiting() {
 }
 
 int check_input_and_time() {
-    if (input_waiting()) stop_search = 1;
+    if (input_waiting()) stop_search = STOP_NOW;
     return elapsed_centis(now_centis(), search_start_cs) >= move_time_budget ? 1 : 0;
 }

@@ -10,7 +10,7 @@
 #include "driver/options.h"
 #include "search/search.h"
 
-uint64_t zobrist_piece[64][14];
+uint64_t zobrist_piece[64][ZOBRIST_PIECE_SLOTS];
 uint64_t zobrist_ep[10];
 uint64_t zobrist_castle[CASTLE_WORD_KEYS];
 HashEntry* hash_table[2];
@@ -32,7 +32,7 @@ namespace {
 
 inline const uint64_t& piece_key(int square, int piece) {
     assert(square >= 0 && square < 64 && piece >= -KING && piece <= KING);
-    return zobrist_piece[square][piece + KING];
+    return zobrist_piece[square][code_index(piece)];
 }
 
 // Castle words only ever hold the six castle bits, so the mask changes
@@ -75,7 +75,7 @@ uint32_t hash_cells_for_request(uint32_t request) {
 int init_hash() {
     std::srand(0);
     for (int s = 0; s < 64; s++)
-        for (int p = 0; p < 14; p++) zobrist_piece[s][p] = random64();
+        for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) zobrist_piece[s][p] = random64();
     for (uint64_t& k : zobrist_ep) k = random64();
     // The sixteen words without castled bits first, then the rest.
     for (uint64_t& k : zobrist_castle) k = random64();

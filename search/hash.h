@@ -3,14 +3,17 @@
 
 #include <cstdint>
 
-#include "board/move.h"
+#include "board/board.h"
 
 constexpr int HASH_LOWER = 1, HASH_UPPER = 2, HASH_EXACT = 4;
 
 // Every castle word value 0..63 has a key of its own.
 constexpr int CASTLE_WORD_KEYS = 64;
 
-extern uint64_t zobrist_piece[64][14];   // [square][piece code + 6]
+// Keys drawn per square: one per piece code and one more, never read (the
+// order of the draws fixes every key).
+constexpr int ZOBRIST_PIECE_SLOTS = PIECE_CODES + 1;
+extern uint64_t zobrist_piece[64][ZOBRIST_PIECE_SLOTS];   // [square][code_index(code)]
 extern uint64_t zobrist_ep[10];          // by file of a double push's destination (0..7 read)
 extern uint64_t zobrist_castle[CASTLE_WORD_KEYS];  // by castle word
 

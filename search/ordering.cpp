@@ -56,15 +56,15 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
 
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        int s = history[m.to][m.from];
-        if (same_move(m, pv_move)) s += pv_bonus;
-        if (has_hash_move && same_move(m, hash_move)) s += HASH_MOVE_BONUS;
-        if (same_move(m, killer_move)) s += KILLER_BONUS;
+        int score = history[m.to][m.from];
+        if (same_move(m, pv_move)) score += pv_bonus;
+        if (has_hash_move && same_move(m, hash_move)) score += HASH_MOVE_BONUS;
+        if (same_move(m, killer_move)) score += KILLER_BONUS;
         if (m.flags & MOVE_CAPTURE) {
-            if (m.to == last_to) s += RECAPTURE_BONUS;
-            s += victim_attacker_term(m);
+            if (m.to == last_to) score += RECAPTURE_BONUS;
+            score += victim_attacker_term(m);
         }
-        scores[i] = s;
+        scores[i] = score;
     }
 }
 
@@ -72,12 +72,12 @@ void score_captures(int count, const Move* moves, int* scores) {
     const int last_to = move_history[game_ply - 1].to;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        int s = 0;
+        int score = 0;
         if (m.flags & MOVE_CAPTURE) {
-            s = victim_attacker_term(m);
-            if (m.to == last_to) s += QS_RECAPTURE_BONUS;
+            score = victim_attacker_term(m);
+            if (m.to == last_to) score += QS_RECAPTURE_BONUS;
         }
-        scores[i] = s;
+        scores[i] = score;
     }
 }
 

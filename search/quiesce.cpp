@@ -15,7 +15,7 @@
 
 int quiescence(int alpha, int beta) {
     const int p = search_ply;
-    const int s = side_to_move;
+    const int side = side_to_move;
 
     node_count++;
     pv_length[p] = p;
@@ -25,7 +25,7 @@ int quiescence(int alpha, int beta) {
     // set; the caller drops the score of an interrupted subtree.
     if (node_count > next_poll_nodes) {
         next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = 1;
+        if (check_input_and_time()) stop_search = STOP_NOW;
     }
     if (stop_search) return alpha;
 
@@ -33,7 +33,7 @@ int quiescence(int alpha, int beta) {
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
 
-    const KingSafety safety = king_safety(s);
+    const KingSafety safety = king_safety(side);
     const bool in_check = safety.checkers != 0;
     int count;
     if (in_check) {
@@ -42,7 +42,7 @@ int quiescence(int alpha, int beta) {
         // Key 0: the hash-move lookup of the ordering finds nothing here.
         int generated;
         count = generate_evasions(move_list[p], safety, &generated);
-        score_moves(count, move_list[p], move_score[p], 0, s);
+        score_moves(count, move_list[p], move_score[p], 0, side);
     } else {
         // Standing pat needs the static score only where it falls between
         // alpha and beta: bounds from the position's piece terms settle many
@@ -55,7 +55,7 @@ int quiescence(int alpha, int beta) {
             if (stand >= beta) return beta;
             if (stand > alpha) alpha = stand;
         }
-        count = generate_captures(move_list[p], s);
+        count = generate_captures(move_list[p], side);
         score_captures(count, move_list[p], move_score[p]);
     }
 

@@ -26,17 +26,17 @@ constexpr int REPETITION_PENALTY = 100;
 
 int search(int alpha, int beta, int depth) {
     const int p = search_ply;
-    const int s = side_to_move;
+    const int side = side_to_move;
     const int entry_alpha = alpha;
 
     // Poll input and clock.
     if (node_count > next_poll_nodes) {
         next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = 1;
+        if (check_input_and_time()) stop_search = STOP_NOW;
     }
 
     const uint64_t key = position_key();
-    if (depth > 0 && p > 0) prefetch_hash(key, s);
+    if (depth > 0 && p > 0) prefetch_hash(key, side);
 
     // Repetition: the same key since the last move with non-zero flags, in
     // the search line or in the game before the root.
@@ -52,7 +52,7 @@ int search(int alpha, int beta, int depth) {
     if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
 
     node_count++;
-    const KingSafety safety = king_safety(s);
+    const KingSafety safety = king_safety(side);
     const bool in_check = safety.checkers != 0;
     if (in_check) depth++;
 
@@ -60,13 +60,13 @@ int search(int alpha, int beta, int depth) {
     int move_count = 0;
     if (p > 0) {
         Move hash_move{};
-        const int hit = probe_hash(key, depth, s, &alpha, &beta, &move_count, &hash_move);
+        const int hit = probe_hash(key, depth, side, &alpha, &beta, &move_count, &hash_move);
         if (hit == HASH_LOWER) return beta;
         if (hit == HASH_EXACT && move_count != 0) update_pv(hash_move, p);
         if (hit == HASH_UPPER || hit == HASH_EXACT) {
             if (alpha <= beta) return alpha;
             // An exact score above the window: keep it as a lower bound.
-            store_hash(key, depth, s, alpha, HASH_LOWER, move_count, pv[p][p]);
+            store_hash(key, depth, side, alpha, HASH_LOWER, move_count, pv[p][p]);
             return beta;
         }
     }
@@ -83,10 +83,10 @@ int search(int alpha, int beta, int depth) {
         // move, illegal or not; that holds without the moves dropped too.
         if (stop_search && move_count > 0) return alpha;
     } else {
-        count = generate_moves(move_list[p], s);
+        count = generate_moves(move_list[p], side);
         move_count = count;
     }
-    score_moves(count, move_list[p], move_score[p], key, s);
+    score_moves(count, move_list[p], move_score[p], key, side);
 
     // Moves, best-first.
     bool legal_found = false;
@@ -115,7 +115,7 @@ int search(int alpha, int beta, int depth) {
             add_history(m, depth);
             if (score >= beta) {
                 killer[p] = m;
-                store_hash(key, depth, s, score, HASH_LOWER, move_count, m);
+                store_hash(key, depth, side, score, HASH_LOWER, move_count, m);
                 return beta;
             }
             alpha = score;
@@ -140,6 +140,6 @@ int search(int alpha, int beta, int depth) {
         }
     }
 
-    store_hash(key, depth, s, alpha, alpha > entry_alpha ? HASH_EXACT : HASH_UPPER, move_count, pv[p][p]);
+    store_hash(key, depth, side, alpha, alpha > entry_alpha ? HASH_EXACT : HASH_UPPER, move_count, pv[p][p]);
     return alpha;
 }

@@ -82,7 +82,7 @@ void shift_root_pv(int shift) {
 
 int game_draw_result() {
     const int n = game_ply;
-    if (n < 2) return 0;
+    if (n < 2) return NO_RESULT;
     int quiet_moves = 0;
     for (int i = n - 1; i >= 0; i--) {
         if (move_history[i].flags != 0) break;
@@ -92,7 +92,7 @@ int game_draw_result() {
                 if (key_history[j] == key_history[n]) return REPETITION_SCORE;
         }
     }
-    return 0;
+    return NO_RESULT;
 }
 
 int think() {
@@ -116,7 +116,7 @@ int think() {
 
     // Iterations.
     for (;;) {
-        stop_search = 0;
+        stop_search = STOP_NONE;
         best_move_changed = 0;
         failed_high = 0;
         failed_low = 0;
@@ -145,7 +145,7 @@ int think() {
         // A new iteration starts only while less than two fifths of the
         // budget have passed.
         move_time_budget = iteration_start_budget(move_time_budget);
-        if (check_input_and_time()) stop_search = 2;
+        if (check_input_and_time()) stop_search = STOP_BETWEEN_ITERATIONS;
         move_time_budget = restored_iteration_budget(move_time_budget);
         if (stop_search) break;
 
@@ -178,7 +178,7 @@ int think() {
 
     // Draws after the move.
     const int draw = game_draw_result();
-    if (draw != 0) return draw;
+    if (draw != NO_RESULT) return draw;
 
     if (mate_moves != 0 && kibitz_enabled && !mate_announced) {
         std::printf("kibitz Forced mate in %d move(s) !\n", mate_moves);
@@ -186,7 +186,7 @@ int think() {
     }
     if (whisper_enabled && final_depth > 1) whisper_search(final_depth);
 
-    return result == MATE_SCORE ? MATE_SCORE : 0;
+    return result == MATE_SCORE ? MATE_SCORE : NO_RESULT;
 }
 
 int play_engine_move(int index) {

@@ -6,7 +6,7 @@ extern int failed_high;     // this iteration failed high and was searched again
 extern int failed_low;      // this iteration failed low and was searched again
 extern int mate_announced;  // the forced-mate kibitz was given in this game
 
-// One engine move; returns 0 or a result code.
+// One engine move; returns NO_RESULT or a result code.
 int think();
 // Announces and makes move_list[0][index]; returns 1.
 int play_engine_move(int index);
@@ -33,5 +33,5 @@ int restored_iteration_budget(int start_budget);
 int mate_moves_for_score(int score);
 // Moves row 0 of pv by the plies played since the previous search.
 void shift_root_pv(int shift);
-// After a move: FIFTY_MOVE_SCORE, REPETITION_SCORE (third occurrence) or 0.
+// After a move: FIFTY_MOVE_SCORE, REPETITION_SCORE (third occurrence) or NO_RESULT.
 int game_draw_result();

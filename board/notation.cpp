@@ -132,12 +132,11 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
     }
 
     // Castling, written with letters in either case.
-    if (starts_with_nocase(p, "o-o-o")) {
-        to = side_to_move == WHITE ? C1 : C8;
-        piece = sign * KING;
-        capture = false;
-    } else if (starts_with_nocase(p, "o-o")) {
-        to = side_to_move == WHITE ? G1 : G8;
+    const bool long_castling = starts_with_nocase(p, "o-o-o");
+    if (long_castling || starts_with_nocase(p, "o-o")) {
+        const uint16_t flag = side_to_move == WHITE ? (long_castling ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_WHITE_SHORT)
+                                                    : (long_castling ? MOVE_CASTLE_BLACK_LONG : MOVE_CASTLE_BLACK_SHORT);
+        to = castle_rule_of(flag)->king_to;
         piece = sign * KING;
         capture = false;
     }

@@ -195,30 +195,13 @@ void fill_shared_tables(ControlTables& t, const int* weights) {
     }
 }
 
-// White's tables, from white_attack_weight. A white pawn on rank 8 (only by
-// position editing) attacks nothing.
-void build_white_tables(ControlTables& t) {
-    const int* weights = white_attack_weight;
-    constexpr int last_rank = 7;                // rank 8: no square in front
-    constexpr int step_toward_h = 9;            // capture step toward the h-file
-    constexpr int step_toward_a = 7;            // capture step toward the a-file
-    fill_shared_tables(t, weights);
-    for (int s = A1; s <= H8; s++) {
-        int sum = 0;
-        if (rank_of(s) != last_rank) {
-            if (file_of(s) != FILE_H) sum += weights[s + step_toward_h];
-            if (file_of(s) != FILE_A) sum += weights[s + step_toward_a];
-        }
-        t.pawn[s] = PAWN_ATTACK * sum;
-    }
-}
-
-// Black's tables, from black_attack_weight: the mirror of build_white_tables.
-void build_black_tables(ControlTables& t) {
-    const int* weights = black_attack_weight;
-    constexpr int last_rank = 0;                // rank 1: no square in front
-    constexpr int step_toward_h = -7;           // capture step toward the h-file
-    constexpr int step_toward_a = -9;           // capture step toward the a-file
+// One side's tables from its working weights. A pawn on its last rank (only
+// by position editing) attacks nothing.
+void build_side_tables(ControlTables& t, int side) {
+    const int* weights = side == WHITE ? white_attack_weight : black_attack_weight;
+    const int last_rank = side == WHITE ? 7 : 0;         // no square in front
+    const int step_toward_h = side == WHITE ? 9 : -7;    // capture step toward the h-file
+    const int step_toward_a = side == WHITE ? 7 : -9;    // capture step toward the a-file
     fill_shared_tables(t, weights);
     for (int s = A1; s <= H8; s++) {
         int sum = 0;
@@ -312,8 +295,7 @@ int line_control(const ControlTables& t, int sign) {
 }  // namespace
 
 void build_eval_tables() {
-    build_white_tables(control_tables[WHITE]);
-    build_black_tables(control_tables[BLACK]);
+    for (int side : {WHITE, BLACK}) build_side_tables(control_tables[side], side);
     build_piece_terms();
     collect_position_sets();
 }

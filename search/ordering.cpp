@@ -81,10 +81,7 @@ void score_captures(int count, const Move* moves, int* scores) {
     }
 }
 
-// Two plain passes, the highest score and then its first index, instead of
-// one pass that compares every score with the best one found so far: the
-// first pass has no branch and is vectorised, and the main search's nodes
-// that try all their moves call this once per move.
+// Two passes: the highest score, then the first index that holds it.
 int pick_best_move(int* scores, int count) {
     assert(count > 0 && "picked from an empty list");
     if (count <= 0) return 0;

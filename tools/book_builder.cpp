@@ -177,7 +177,12 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
             error = why + ": " + move_label(ply) + " " + text;
             return false;
         }
-        if (san.castle) san.to = side_to_move == WHITE ? (san.castle == 1 ? G1 : C1) : (san.castle == 1 ? G8 : C8);
+        if (san.castle) {
+            const bool white = side_to_move == WHITE;
+            const uint16_t flag = san.castle == 1 ? (white ? MOVE_CASTLE_WHITE_SHORT : MOVE_CASTLE_BLACK_SHORT)
+                                                  : (white ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_BLACK_LONG);
+            san.to = castle_rule_of(flag)->king_to;
+        }
 
         Move m{};
         const int found = match_move(san.input.c_str(), &m);

@@ -13,6 +13,7 @@
 #include "board/move.h"
 #include "driver/engine.h"
 #include "driver/options.h"
+#include "engine_fixture.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "tools/dev.h"
@@ -45,9 +46,10 @@ struct PositionSnapshot {
     }
 };
 
-class BoardFixture : public ::testing::Test {
+class BoardFixture : public EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         dev_init(1 << 20);
         show_board = 0;
         search_ply = 0;

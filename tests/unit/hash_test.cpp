@@ -17,10 +17,10 @@ std::string init_hash_for(int64_t request, int* ok) {
     return testing::internal::GetCapturedStderr();
 }
 
-class HashTableTest : public ::testing::Test {
+class HashTableTest : public EngineFixture {
 protected:
     void SetUp() override {
-        saved_bytes_ = hash_bytes;
+        EngineFixture::SetUp();
         int ok = 0;
         init_hash_for(TEST_HASH_BYTES, &ok);
         ASSERT_EQ(ok, 1);
@@ -30,10 +30,8 @@ protected:
     void TearDown() override {
         int ok = 0;
         init_hash_for(TEST_HASH_BYTES, &ok);
-        hash_bytes = saved_bytes_;
-        search_ply = 0;
+        EngineFixture::TearDown();
     }
-    int64_t saved_bytes_ = 0;
 };
 
 const Move SOME_MOVE{G1, F3, KNIGHT, 0, 0, 0, 0};

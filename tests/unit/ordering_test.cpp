@@ -19,23 +19,20 @@ Move capture(int from, int to, int piece, int victim) {
     return Move{uint8_t(from), uint8_t(to), int8_t(piece), int8_t(victim), 0, 0, MOVE_CAPTURE};
 }
 
-class OrderingTest : public ::testing::Test {
+class OrderingTest : public EngineFixture {
 protected:
     void SetUp() override {
-        saved_bytes_ = hash_bytes;
+        EngineFixture::SetUp();
         hash_bytes = TEST_HASH_BYTES;
         testing::internal::CaptureStderr();
         ASSERT_EQ(init_hash(), 1);
         testing::internal::GetCapturedStderr();
         clear_search_tables();
         search_ply = 0;
-        saved_ply_ = game_ply;
         game_ply = 0;  // the previous move is the empty move: its destination is a1
     }
     void TearDown() override {
-        hash_bytes = saved_bytes_;
-        search_ply = 0;
-        game_ply = saved_ply_;
+        EngineFixture::TearDown();
         clear_search_tables();
     }
     std::vector<int> score(const std::vector<Move>& moves) {
@@ -43,8 +40,6 @@ protected:
         score_moves(int(moves.size()), moves.data(), s.data(), NODE_KEY, WHITE);
         return s;
     }
-    int64_t saved_bytes_ = 0;
-    int saved_ply_ = 0;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
+#include "engine_fixture.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -46,15 +47,13 @@ inline void play(int from, int to) {
 
 // Engine tables, a quiet input (a pipe that stays open and empty) and the
 // settings the search reads, restored after each test.
-class SearchTest : public ::testing::Test {
+class SearchTest : public EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         dev_init(TEST_HASH_BYTES);
         ASSERT_EQ(pipe(fds_), 0);
-        saved_fd_ = input_fd;
         input_fd = fds_[0];
-        saved_ = {post_thinking, kibitz_enabled, whisper_enabled, move_time_budget,
-                  max_depth,     eval_noise,     aspiration_window, show_board};
         post_thinking = 0;
         kibitz_enabled = 1;
         whisper_enabled = 0;
@@ -73,19 +72,9 @@ protected:
     }
 
     void TearDown() override {
-        input_fd = saved_fd_;
+        EngineFixture::TearDown();
         close(fds_[0]);
         close(fds_[1]);
-        post_thinking = saved_.post;
-        kibitz_enabled = saved_.kibitz;
-        whisper_enabled = saved_.whisper;
-        move_time_budget = saved_.budget;
-        max_depth = saved_.depth;
-        eval_noise = saved_.noise;
-        aspiration_window = saved_.window;
-        show_board = saved_.board;
-        stop_search = 0;
-        search_ply = 0;
     }
 
     // Loads fen with the engine to move.
@@ -97,12 +86,7 @@ protected:
     }
 
 private:
-    struct Saved {
-        int post, kibitz, whisper, budget, depth, noise, window, board;
-    };
     int fds_[2] = {-1, -1};
-    int saved_fd_ = 0;
-    Saved saved_{};
 };
 
 }  // namespace search_test

@@ -4,6 +4,11 @@
 // codes are 1..6 for White, the negated codes for Black, 0 for an empty square.
 // Entry p of castle_word, move_history and key_history belongs to the position
 // after p half-moves of the game (search moves included while searching).
+// The position also keeps what the generators, the attack test and the
+// evaluation read of it at every node: the squares of each piece code and
+// the sum of the pieces' own evaluation terms, kept by make_move and
+// unmake_move. The board knows nothing of the search, the evaluation or the
+// options; the evaluation fills the terms table.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "driver/engine.h"
 #include "movegen/movegen.h"
 #include "tools/dev.h"
 #include "tools/fen.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr long long TOOL_HASH_BYTES = 1 << 20;  // the smallest table the tools set up
 constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr size_t FEN_TEXT_SIZE = 256;
 
@@ -84,7 +84,7 @@ int read_arguments(const char* command, int argc, char** argv, int min_depth) {
         return -1;
     }
 
-    dev_init(TOOL_HASH_BYTES);
+    init_tables();  // counting needs no hash table
     if (!load_fen(text)) {
         std::fprintf(stderr, "velmarch-dev %s: malformed FEN \"%s\"\n", command, text);
         return -1;

@@ -101,8 +101,6 @@ KingSafety king_safety(int side) {
     const int square = king_square[side];
     assert(square >= 0 && square < 64);
     const int sign = enemy_sign(side);
-    // Most positions have no check: the attack test stops at the first attacker.
-    if (!attacked_by_sets(piece_sets.occupied, 0, square, sign)) return KingSafety{side, square, 0, 0};
     const PieceSets& sets = piece_sets;
     Bitboard checkers = (pawn_origins(square, sign) & sets.of(sign * PAWN)) |
                         (step_masks.knight[square] & sets.of(sign * KNIGHT)) |

@@ -116,7 +116,7 @@ int init_hash() {
     return 1;
 }
 
-uint64_t position_key() {
+uint64_t compute_position_key() {
     const int n = game_ply;
     uint64_t key;
     if (n == 0) {
@@ -139,7 +139,12 @@ uint64_t position_key() {
         if (m.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(m.to)];
         key ^= castle_key(castle_word[n]);
     }
-    key_history[n] = key;
+    return key;
+}
+
+uint64_t position_key() {
+    const uint64_t key = compute_position_key();
+    key_history[game_ply] = key;
     return key;
 }
 

@@ -42,8 +42,10 @@ uint32_t hash_cells_for_request(uint32_t request);
 // tables and reports them on standard error; 0 when memory is lacking.
 int init_hash();
 // The key of the current position, built from the key recorded for the ply
-// before and the move made since (from the board alone at ply 0), and
-// recorded in key_history[game_ply].
+// before and the move made since (from the board alone at ply 0). Writes
+// nothing.
+uint64_t compute_position_key();
+// compute_position_key(), recorded in key_history[game_ply].
 uint64_t position_key();
 // Records the key of the current position, makes m and records the key of
 // the position it leads to: a game move made this way keeps the chain of

@@ -292,3 +292,20 @@ TEST_F(PositionKeyTest, FullKeyFoldsTheCastleWordOfPlyZero) {
     EXPECT_EQ(with_rights ^ castled, zobrist_castle[word] ^ zobrist_castle[63]);
     castle_word[0] = word;
 }
+
+// compute_position_key writes nothing; position_key records what it computes,
+// and a move made with make_move_recorded leaves both keys recorded.
+TEST_F(PositionKeyTest, ComputingAKeyWritesNothingAndRecordingMovesKeepsTheChain) {
+    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    key_history[0] = 0x1234;
+    const uint64_t start = compute_position_key();
+    EXPECT_EQ(key_history[0], 0x1234u);
+    EXPECT_EQ(position_key(), start);
+    EXPECT_EQ(key_history[0], start);
+
+    play(E2, E4);  // make_move_recorded
+    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(key_history[0], start);
+    EXPECT_EQ(key_history[1], compute_position_key());
+    EXPECT_NE(key_history[1], start);
+}

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/options.h"
-#include "eval/phase.h"
-#include "search/ordering.h"
 
 int board[64];
 int king_square[2];
@@ -19,6 +16,9 @@ int game_ply_base;
 int halfmove_clock_base;
 int castle_word[HISTORY_SIZE];
 uint64_t key_history[HISTORY_SIZE];
+PieceSets piece_sets;
+PieceTerms position_terms;
+PieceTerms piece_terms[PIECE_CODES][64];
 
 // One slot in front of the history proper: move_history[-1] is always the
 // all-zero move, so the "previous move" at game ply 0 carries no flags.
@@ -42,7 +42,7 @@ const char piece_chars[16] = {' ', 'p', 'n', 'b', 'r', 'q', 'k', '\0',
                               '.', 'P', 'N', 'B', 'R', 'Q', 'K', '\0'};
 
 // Material by piece code; piece_value points at the entry of EMPTY.
-static const int piece_value_table[13] = {-10000, -950, -480, -325, -324, -100, 0,
+static const int piece_value_table[PIECE_CODES] = {-10000, -950, -480, -325, -324, -100, 0,
                                           100,    324,  325,  480,  950,  10000};
 const int* const piece_value = piece_value_table + 6;
 
@@ -65,17 +65,55 @@ void setup_position() {
     // Rights follow from the placement alone: a king and rook on their home
     // squares count as able to castle.
     int w = 0;
-    if (board[E1] != KING) w |= NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG;
-    if (board[A1] != ROOK) w |= NO_CASTLE_WHITE_LONG;
-    if (board[H1] != ROOK) w |= NO_CASTLE_WHITE_SHORT;
-    if (board[E8] != -KING) w |= NO_CASTLE_BLACK_SHORT | NO_CASTLE_BLACK_LONG;
-    if (board[A8] != -ROOK) w |= NO_CASTLE_BLACK_LONG;
-    if (board[H8] != -ROOK) w |= NO_CASTLE_BLACK_SHORT;
+    for (const CastleRule& r : castle_rules) {
+        const int sign = r.side == WHITE ? 1 : -1;
+        if (board[r.king_from] != sign * KING || board[r.rook_from] != sign * ROOK) w |= r.right;
+    }
     castle_word[0] = w;
+    collect_position_sets();
+}
 
-    clear_search_tables();
-    game_phase = detect_phase();
-    print_board();
+namespace {
+
+void add_terms(PieceTerms& sum, const PieceTerms& t) {
+    sum.pieces += t.pieces;
+    sum.lines_low += t.lines_low;
+    sum.lines_high += t.lines_high;
+}
+
+bool same_terms(const PieceTerms& a, const PieceTerms& b) {
+    return a.pieces == b.pieces && a.lines_low == b.lines_low && a.lines_high == b.lines_high;
+}
+
+// The sets and terms of board[] as collect_position_sets builds them.
+void sets_of_board(PieceSets& sets, PieceTerms& terms) {
+    sets = PieceSets{};
+    terms = PieceTerms{0, 0, 0};
+    for (int square = A1; square <= H8; square++) {
+        const int code = board[square];
+        if (code == EMPTY) continue;
+        sets.occupied |= square_bit(square);
+        if (code < -KING || code > KING) continue;
+        sets.by_code[code_index(code)] |= square_bit(square);
+        add_terms(terms, piece_terms[code_index(code)][square]);
+    }
+}
+
+}  // namespace
+
+void collect_position_sets() { sets_of_board(piece_sets, position_terms); }
+
+bool board_is_ok() {
+    PieceSets sets;
+    PieceTerms terms;
+    sets_of_board(sets, terms);
+    for (int i = 0; i < PIECE_CODES; i++)
+        if (sets.by_code[i] != piece_sets.by_code[i]) return false;
+    if (sets.occupied != piece_sets.occupied || !same_terms(terms, position_terms)) return false;
+    for (int square : king_square)
+        if (square < A1 || square > H8) return false;
+    if (game_ply < 0 || game_ply >= HISTORY_SIZE) return false;
+    return (castle_word[game_ply] & ~CASTLE_WORD_BITS) == 0;
 }
 
 void clear_board() {
@@ -83,8 +121,7 @@ void clear_board() {
     setup_position();
 }
 
-void print_board() {
-    if (!show_board) return;
+void write_board() {
     for (int rank = 7; rank >= 0; rank--) {
         for (int file = 0; file < 8; file++) {
             int code = board[rank * 8 + file];

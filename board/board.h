@@ -4,6 +4,11 @@
 // codes are 1..6 for White, the negated codes for Black, 0 for an empty square.
 // Entry p of castle_word, move_history and key_history belongs to the position
 // after p half-moves of the game (search moves included while searching).
+// The position also keeps what the generators, the attack test and the
+// evaluation read of it at every node: the squares of each piece code and
+// the sum of the pieces' own evaluation terms, kept by make_move and
+// unmake_move. The board knows nothing of the search, the evaluation or the
+// options; the evaluation fills the terms table.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +29,9 @@ constexpr int MAX_GAME_PLY = 900;  // half-moves a game may hold
 constexpr int GAME_PLY_LIMIT = MAX_GAME_PLY - 1;
 constexpr int HISTORY_SIZE = MAX_GAME_PLY + MAX_PLY + 1;
 
-// Scores and result codes (centipawns, side to move's view).
+// Scores and result codes (centipawns, side to move's view). NO_RESULT and the
+// codes from STALEMATE_SCORE on are no scores: think returns them.
+constexpr int NO_RESULT = 0;
 constexpr int INF_SCORE = 30000;
 constexpr int MATE_THRESHOLD = 29000;
 constexpr int MATE_SCORE = 29999;
@@ -40,6 +47,9 @@ constexpr int NO_CASTLE_BLACK_SHORT = 0x04;
 constexpr int NO_CASTLE_BLACK_LONG = 0x08;
 constexpr int CASTLED_WHITE = 0x10;
 constexpr int CASTLED_BLACK = 0x20;
+constexpr int CASTLE_WORD_BITS = 0x3F;  // every bit a castle word may hold
+constexpr int NO_CASTLE_WHITE = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG;
+constexpr int NO_CASTLE_BLACK = NO_CASTLE_BLACK_SHORT | NO_CASTLE_BLACK_LONG;
 
 // Named squares used by the rules.
 enum Square : int {
@@ -56,6 +66,64 @@ enum Square : int {
 inline int file_of(int square) { return square & 7; }
 inline int rank_of(int square) { return square >> 3; }
 
+// Piece codes -KING..KING as table indices 0..PIECE_CODES - 1.
+constexpr int PIECE_CODES = 2 * KING + 1;
+constexpr int code_index(int code) { return code + KING; }
+
+// The four castlings: the king's and the rook's squares, the right the move
+// needs (and every move of that king or rook, or a capture of the rook on its
+// corner, takes away), and the bit it sets. The squares between king and rook
+// must be empty; the king's square, the square it crosses (the rook's
+// destination) and its destination must not be attacked. Long before short
+// per side, the order in which they are generated.
+struct CastleRule {
+    uint16_t flag;  // the move's exact flags
+    int side;
+    int king_from, king_to;
+    int rook_from, rook_to;
+    int right;    // NO_CASTLE_* bit
+    int castled;  // CASTLED_* bit
+};
+
+inline constexpr CastleRule castle_rules[4] = {
+    {MOVE_CASTLE_WHITE_LONG, WHITE, E1, C1, A1, D1, NO_CASTLE_WHITE_LONG, CASTLED_WHITE},
+    {MOVE_CASTLE_WHITE_SHORT, WHITE, E1, G1, H1, F1, NO_CASTLE_WHITE_SHORT, CASTLED_WHITE},
+    {MOVE_CASTLE_BLACK_LONG, BLACK, E8, C8, A8, D8, NO_CASTLE_BLACK_LONG, CASTLED_BLACK},
+    {MOVE_CASTLE_BLACK_SHORT, BLACK, E8, G8, H8, F8, NO_CASTLE_BLACK_SHORT, CASTLED_BLACK},
+};
+
+// The rule of a castling move's flags; nullptr for any other flags (a record
+// with a castling bit among others is not castling).
+inline const CastleRule* castle_rule_of(uint16_t flags) {
+    if (!(flags & MOVE_CASTLE_MASK)) return nullptr;
+    for (const CastleRule& r : castle_rules)
+        if (r.flag == flags) return &r;
+    return nullptr;
+}
+
+// Sets of squares: bit s stands for square s.
+using Bitboard = uint64_t;
+constexpr Bitboard square_bit(int s) { return Bitboard{1} << s; }
+
+// The squares of each piece code and all occupied squares of board[]. A value
+// on board[] that is no piece code (only a board written directly can hold
+// one) is in no code's set and counts as occupied.
+struct PieceSets {
+    Bitboard by_code[PIECE_CODES];  // [code_index(code)]; the EMPTY entry stays 0
+    Bitboard occupied;
+
+    Bitboard of(int code) const { return by_code[code_index(code)]; }
+};
+
+// What one piece brings to a sum over the pieces wherever the others stand,
+// by code and square (the evaluation fills piece_terms; the position keeps
+// their sum over its pieces in position_terms).
+struct PieceTerms {
+    int pieces;
+    int lines_low;
+    int lines_high;
+};
+
 extern int board[64];            // piece code on each square
 extern int king_square[2];       // king square by side; kept when a side has no king
 extern int side_to_move;         // WHITE or BLACK
@@ -68,6 +136,12 @@ extern int castle_word[HISTORY_SIZE];        // castle word of the position at e
 extern Move* const move_history;             // move made at each ply; move_history[-1] is the empty move
 extern uint64_t key_history[HISTORY_SIZE];   // position key at each ply (written by position_key)
 
+// Kept by make_move and unmake_move; set up from board[] by setup_position
+// and collect_position_sets.
+extern PieceSets piece_sets;       // the sets of board[]
+extern PieceTerms position_terms;  // piece_terms summed over board[]
+extern PieceTerms piece_terms[PIECE_CODES][64];  // [code_index(code)][square]; the EMPTY entries 0
+
 extern const int initial_board[64];  // the start position
 extern const char piece_chars[16];   // " pnbrqk\0.PNBRQK\0": black letters at -code, white at 8 + code
 extern const int* const piece_value; // material by piece code -6..6 (a pointer into the middle of its table)
@@ -79,11 +153,18 @@ char piece_letter(int code);
 // True while the game may take one more move.
 inline bool game_move_allowed() { return game_ply < GAME_PLY_LIMIT; }
 
-// Derives king squares, castle_word[0], game_phase from board; restarts the
-// game history at ply 0 (with no half-moves before it), clears the search
-// tables and prints the board.
+// Derives king squares, castle_word[0] and the piece sets and terms from
+// board and restarts the game history at ply 0 (with no half-moves before it).
 void setup_position();
+// Rebuilds piece_sets and position_terms from board[] alone (after board[] or
+// piece_terms was written directly).
+void collect_position_sets();
+// The record check: piece_sets and position_terms agree with board[], the
+// king squares and game_ply are in range, and the castle word of the current
+// ply holds only its six bits. make_move and unmake_move assert it before and
+// after (in builds with assertions).
+bool board_is_ok();
 // Empties the board, then setup_position().
 void clear_board();
-// Prints the board (with -d only); never flushes.
-void print_board();
+// Prints the board on standard output; never flushes.
+void write_board();

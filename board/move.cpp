@@ -1,4 +1,5 @@
-// Making and taking back moves on the one game position.
+// Making and taking back moves on the one game position, with its piece sets
+// and summed piece terms.
 #include <cassert>
 
 #include "board/board.h"
@@ -11,6 +12,52 @@ namespace {
 // on an edited board with two kings of one colour, or after the king it named
 // was taken, the square before the move need not be the moving king's.
 int king_square_before[HISTORY_SIZE];
+
+[[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
+
+// A piece of code leaves or joins square in the sets and the terms (board[]
+// is written by the caller).
+inline void toggle_piece(int code, int square) {
+    piece_sets.by_code[code_index(code)] ^= square_bit(square);
+    piece_sets.occupied ^= square_bit(square);
+}
+
+inline void add_terms(int code, int square) {
+    const PieceTerms& t = piece_terms[code_index(code)][square];
+    position_terms.pieces += t.pieces;
+    position_terms.lines_low += t.lines_low;
+    position_terms.lines_high += t.lines_high;
+}
+
+inline void subtract_terms(int code, int square) {
+    const PieceTerms& t = piece_terms[code_index(code)][square];
+    position_terms.pieces -= t.pieces;
+    position_terms.lines_low -= t.lines_low;
+    position_terms.lines_high -= t.lines_high;
+}
+
+// The castling right that stands for the rook on each corner: a move from or
+// to the corner ends it. While the right is there, the piece on the corner
+// is that rook, so any move from the corner is the rook's and any move to it
+// takes the rook.
+struct CornerRights {
+    int square[64];
+};
+
+constexpr CornerRights make_corner_rights() {
+    CornerRights c{};
+    for (const CastleRule& r : castle_rules) c.square[r.rook_from] |= r.right;
+    return c;
+}
+
+constexpr CornerRights corner_rights = make_corner_rights();
+
+// The piece a move leaves on its destination.
+inline int placed_piece(const Move& m) { return (m.flags & MOVE_PROMOTION_MASK) ? m.promoted : m.piece; }
+
+// The square of the piece a capture takes.
+inline int taken_square(const Move& m) { return (m.flags & MOVE_EN_PASSANT) ? m.ep_square : m.to; }
+
 }  // namespace
 
 void init_promotion_table() {
@@ -26,120 +73,97 @@ void make_move(Move m) {
     // The callers stop the game at GAME_PLY_LIMIT and the search at MAX_PLY,
     // which keeps the entry for the new ply inside the history arrays.
     assert(game_ply >= 0 && game_ply + 1 < HISTORY_SIZE);
-    assert(m.from < 64 && m.to < 64);
+    assert(m.from < 64 && m.to < 64 && m.from != m.to);
+    assert(is_piece_code(m.piece) && m.piece != EMPTY && is_piece_code(m.captured));
+    assert(board[m.from] == m.piece);
+    assert(board_is_ok());
 
     int w = castle_word[game_ply];
     move_history[game_ply] = m;
+    const int placed = placed_piece(m);
+    assert(is_piece_code(placed) && placed != EMPTY);
+
+    // The captured piece leaves first, so that the mover's square is free.
+    if (m.flags & MOVE_CAPTURE) {
+        const int square = taken_square(m);
+        assert(square >= 0 && square < 64 && board[square] == m.captured && m.captured != EMPTY);
+        board[square] = EMPTY;
+        toggle_piece(m.captured, square);
+        subtract_terms(m.captured, square);
+    }
+    assert(board[m.to] == EMPTY);
 
     board[m.from] = EMPTY;
-    board[m.to] = m.piece;
+    board[m.to] = placed;
+    toggle_piece(m.piece, m.from);
+    toggle_piece(placed, m.to);
+    subtract_terms(m.piece, m.from);
+    add_terms(placed, m.to);
 
-    // Rights lost by the moving piece.
+    // Rights lost by a king move, and by a rook leaving or taken on its corner.
     if (m.piece == KING) {
         king_square_before[game_ply] = king_square[WHITE];
         king_square[WHITE] = m.to;
-        w |= NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG;
+        w |= NO_CASTLE_WHITE;
     } else if (m.piece == -KING) {
         king_square_before[game_ply] = king_square[BLACK];
         king_square[BLACK] = m.to;
-        w |= NO_CASTLE_BLACK_SHORT | NO_CASTLE_BLACK_LONG;
-    } else if (m.piece == ROOK) {
-        if (m.from == A1) w |= NO_CASTLE_WHITE_LONG;
-        if (m.from == H1) w |= NO_CASTLE_WHITE_SHORT;
-    } else if (m.piece == -ROOK) {
-        if (m.from == A8) w |= NO_CASTLE_BLACK_LONG;
-        if (m.from == H8) w |= NO_CASTLE_BLACK_SHORT;
+        w |= NO_CASTLE_BLACK;
     }
+    w |= corner_rights.square[m.from] | corner_rights.square[m.to];
 
-    if (m.flags & MOVE_CAPTURE) {
-        // Rights lost by a rook captured on its corner.
-        if (m.captured == ROOK) {
-            if (m.to == A1) w |= NO_CASTLE_WHITE_LONG;
-            if (m.to == H1) w |= NO_CASTLE_WHITE_SHORT;
-        } else if (m.captured == -ROOK) {
-            if (m.to == A8) w |= NO_CASTLE_BLACK_LONG;
-            if (m.to == H8) w |= NO_CASTLE_BLACK_SHORT;
-        }
-        if (m.flags & MOVE_EN_PASSANT) {
-            assert(m.ep_square >= 0 && m.ep_square < 64);
-            board[m.ep_square] = EMPTY;
-        }
-    }
-
-    if (m.flags & MOVE_PROMOTION_MASK) {
-        board[m.to] = m.promoted;
-    } else if (m.flags & MOVE_CASTLE_MASK) {
-        // The king has moved already; bring the rook across.
-        switch (m.flags) {
-        case MOVE_CASTLE_WHITE_SHORT:
-            board[F1] = ROOK;
-            board[H1] = EMPTY;
-            w |= CASTLED_WHITE;
-            break;
-        case MOVE_CASTLE_WHITE_LONG:
-            board[D1] = ROOK;
-            board[A1] = EMPTY;
-            w |= CASTLED_WHITE;
-            break;
-        case MOVE_CASTLE_BLACK_SHORT:
-            board[F8] = -ROOK;
-            board[H8] = EMPTY;
-            w |= CASTLED_BLACK;
-            break;
-        case MOVE_CASTLE_BLACK_LONG:
-            board[D8] = -ROOK;
-            board[A8] = EMPTY;
-            w |= CASTLED_BLACK;
-            break;
-        default:
-            break;
-        }
+    // The king has moved already; bring the rook across.
+    if (const CastleRule* r = castle_rule_of(m.flags)) {
+        const int rook = board[r->rook_from];
+        board[r->rook_from] = EMPTY;
+        board[r->rook_to] = rook;
+        toggle_piece(rook, r->rook_from);
+        toggle_piece(rook, r->rook_to);
+        subtract_terms(rook, r->rook_from);
+        add_terms(rook, r->rook_to);
+        w |= r->castled;
     }
 
     game_ply++;
     castle_word[game_ply] = w;
+    assert(board_is_ok());
 }
 
 void unmake_move() {
     // Nothing to take back at ply 0; returning keeps a caller's slip from
     // reading the empty move in front of the history and writing a1.
     if (game_ply <= 0) return;
+    assert(board_is_ok());
     game_ply--;
-    Move m = move_history[game_ply];
+    const Move m = move_history[game_ply];
+    const int placed = placed_piece(m);
+
+    if (const CastleRule* r = castle_rule_of(m.flags)) {
+        const int rook = board[r->rook_to];
+        board[r->rook_to] = EMPTY;
+        board[r->rook_from] = rook;
+        toggle_piece(rook, r->rook_to);
+        toggle_piece(rook, r->rook_from);
+        subtract_terms(rook, r->rook_to);
+        add_terms(rook, r->rook_from);
+    }
 
     // The pawn goes back for a promotion too, since piece is the pawn.
+    board[m.to] = EMPTY;
     board[m.from] = m.piece;
-    board[m.to] = m.captured;
+    toggle_piece(placed, m.to);
+    toggle_piece(m.piece, m.from);
+    subtract_terms(placed, m.to);
+    add_terms(m.piece, m.from);
+
+    if (m.flags & MOVE_CAPTURE) {
+        const int square = taken_square(m);
+        board[square] = m.captured;
+        toggle_piece(m.captured, square);
+        add_terms(m.captured, square);
+    }
 
     if (m.piece == KING) king_square[WHITE] = king_square_before[game_ply];
     if (m.piece == -KING) king_square[BLACK] = king_square_before[game_ply];
-
-    if (m.flags & MOVE_EN_PASSANT) {
-        board[m.ep_square] = m.captured;
-        board[m.to] = EMPTY;
-    }
-
-    // Castling flags are exact values: no other move carries them. Most
-    // moves carry no castling bit and skip the comparisons.
-    if (!(m.flags & MOVE_CASTLE_MASK)) return;
-    switch (m.flags) {
-    case MOVE_CASTLE_WHITE_SHORT:
-        board[H1] = ROOK;
-        board[F1] = EMPTY;
-        break;
-    case MOVE_CASTLE_WHITE_LONG:
-        board[A1] = ROOK;
-        board[D1] = EMPTY;
-        break;
-    case MOVE_CASTLE_BLACK_SHORT:
-        board[H8] = -ROOK;
-        board[F8] = EMPTY;
-        break;
-    case MOVE_CASTLE_BLACK_LONG:
-        board[A8] = -ROOK;
-        board[D8] = EMPTY;
-        break;
-    default:
-        break;
-    }
+    assert(board_is_ok());
 }

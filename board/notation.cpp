@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "driver/protocol.h"
 #include "movegen/movegen.h"
 
 namespace {
@@ -47,7 +46,7 @@ uint16_t promotion_bit_of_letter(char c) {
     }
 }
 
-int parse_coordinate(const char* text, const Move* moves, int count, Move* out) {
+int parse_coordinate(const char* text, const Move* moves, int count, Move* out, bool report) {
     const int from = (text[0] - 'a') + (text[1] - '1') * 8;
     // text[3] is not checked: anything but a rank digit gives no square (it may
     // be the end of the text), so nothing matches.
@@ -61,8 +60,7 @@ int parse_coordinate(const char* text, const Move* moves, int count, Move* out) 
         }
     }
     if (found < 0) {
-        // In version 2 the interpreter answers "Illegal move: X" itself.
-        if (protocol == PROTOCOL_XBOARD_1) std::fprintf(stderr, "Illegal move (no matching move)%s\n", text);
+        if (report) std::fprintf(stderr, "Illegal move (no matching move)%s\n", text);
         return 0;
     }
     if (!(moves[found].flags & MOVE_PROMOTION_MASK)) {
@@ -78,7 +76,7 @@ int parse_coordinate(const char* text, const Move* moves, int count, Move* out) 
             return 1;
         }
     }
-    if (protocol == PROTOCOL_XBOARD_1) std::fprintf(stderr, "Illegal move (no matching promotion)%s\n", text);
+    if (report) std::fprintf(stderr, "Illegal move (no matching promotion)%s\n", text);
     return 0;
 }
 
@@ -134,12 +132,11 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
     }
 
     // Castling, written with letters in either case.
-    if (starts_with_nocase(p, "o-o-o")) {
-        to = side_to_move == WHITE ? C1 : C8;
-        piece = sign * KING;
-        capture = false;
-    } else if (starts_with_nocase(p, "o-o")) {
-        to = side_to_move == WHITE ? G1 : G8;
+    const bool long_castling = starts_with_nocase(p, "o-o-o");
+    if (long_castling || starts_with_nocase(p, "o-o")) {
+        const uint16_t flag = side_to_move == WHITE ? (long_castling ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_WHITE_SHORT)
+                                                    : (long_castling ? MOVE_CASTLE_BLACK_LONG : MOVE_CASTLE_BLACK_SHORT);
+        to = castle_rule_of(flag)->king_to;
         piece = sign * KING;
         capture = false;
     }
@@ -159,15 +156,20 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
     return 0;
 }
 
-}  // namespace
-
-int parse_move(const char* text, Move* out) {
+// parse_move, with its error lines or without.
+int read_move(const char* text, Move* out, bool report) {
     Move* moves = move_list[0];
-    const int count = generate_legal_moves(moves, move_score[0], side_to_move);
+    const int count = generate_legal_moves(moves, side_to_move);
     if (is_file_letter(text[0]) && is_rank_digit(text[1]) && is_file_letter(text[2]))
-        return parse_coordinate(text, moves, count, out);
+        return parse_coordinate(text, moves, count, out, report);
     return parse_algebraic(text, moves, count, out);
 }
+
+}  // namespace
+
+int parse_move(const char* text, Move* out) { return read_move(text, out, true); }
+
+int match_move(const char* text, Move* out) { return read_move(text, out, false); }
 
 // Squares of a record are written from their low six bits, so even a damaged
 // record gives five characters.

@@ -8,6 +8,8 @@
 // of move_list). Returns 1 with the move in out, 0 otherwise; a rejected text
 // in coordinate form writes its error line on standard error.
 int parse_move(const char* text, Move* out);
+// parse_move without the error line: the same answer, nothing printed.
+int match_move(const char* text, Move* out);
 
 // "e2e4 " or "e7e8q": always five characters plus the terminating zero.
 // out must hold at least 8 bytes. Returns 1.

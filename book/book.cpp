@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "driver/report.h"
 #include "movegen/movegen.h"
+#include "search/hash.h"
 
 BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];
 int book_line_count;
@@ -112,7 +113,7 @@ void filter_book_lines() {
 }
 
 int choose_book_move(Move* out) {
-    const int n = generate_legal_moves(move_list[0], move_score[0], side_to_move);
+    const int n = generate_legal_moves(move_list[0], side_to_move);
 
     int k = 0;
     for (int j = 0; j < book_line_count; j++)
@@ -147,7 +148,7 @@ void play_book_move() {
     format_move_coord(text, m);
     announce_engine_move(text);
     side_to_move ^= 1;
-    make_move(m);
+    make_move_recorded(m);
     filter_book_lines();
 }
 

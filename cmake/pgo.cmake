@@ -1,14 +1,16 @@
 # Profile-guided optimisation of the Release build (VELMARCH_PGO).
 #
-# Before the engine's objects are compiled, a second tree of the same sources
-# is built under pgo-train/ with -fprofile-generate and this tree's compiler
-# flags (the profile must match code compiled the same way, whatever
-# CXXFLAGS said at configure time), and its velmarch-dev runs
-# the bench and a perft as the training workload. The profiles it writes sit
-# next to its objects; they are copied to the same relative places in this
-# tree, where -fprofile-use finds them. Any change to a source of the
-# libraries trains again. The profile changes only how the compiler lays out
-# and inlines the code: the program computes exactly what it computes without.
+# Before the engine's objects are first compiled, a second tree of the same
+# sources is built under pgo-train/ with -fprofile-generate and this tree's
+# compiler flags (the profile must match code compiled the same way, whatever
+# CXXFLAGS said at configure time), and its velmarch-dev runs the bench and a
+# perft as the training workload. The profiles it writes sit next to its
+# objects; they are copied to the same relative places in this tree, where
+# -fprofile-use finds them. The profile is kept: later edits recompile only the
+# objects they touch, with the profile as it is. The target pgo_retrain drops
+# it, so the next build trains again (and recompiles everything). The profile
+# changes only how the compiler lays out and inlines the code: the program
+# computes exactly what it computes without.
 
 set(VELMARCH_PGO_TRAIN_DIR ${CMAKE_BINARY_DIR}/pgo-train)
 set(VELMARCH_PGO_STAMP ${CMAKE_BINARY_DIR}/pgo-profile.stamp)
@@ -16,15 +18,6 @@ set(VELMARCH_PGO_STAMP ${CMAKE_BINARY_DIR}/pgo-profile.stamp)
 # (all cores unless VELMARCH_PGO_JOBS says otherwise, as a package build does).
 cmake_host_system_information(RESULT VELMARCH_LOGICAL_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 set(VELMARCH_PGO_JOBS ${VELMARCH_LOGICAL_CORES} CACHE STRING "Parallel jobs of the instrumented training build")
-
-file(GLOB_RECURSE VELMARCH_PGO_INPUTS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/board/*.cpp ${CMAKE_SOURCE_DIR}/board/*.h
-  ${CMAKE_SOURCE_DIR}/movegen/*.cpp ${CMAKE_SOURCE_DIR}/movegen/*.h
-  ${CMAKE_SOURCE_DIR}/eval/*.cpp ${CMAKE_SOURCE_DIR}/eval/*.h
-  ${CMAKE_SOURCE_DIR}/search/*.cpp ${CMAKE_SOURCE_DIR}/search/*.h
-  ${CMAKE_SOURCE_DIR}/book/*.cpp ${CMAKE_SOURCE_DIR}/book/*.h
-  ${CMAKE_SOURCE_DIR}/driver/*.cpp ${CMAKE_SOURCE_DIR}/driver/*.h
-  ${CMAKE_SOURCE_DIR}/tools/*.cpp ${CMAKE_SOURCE_DIR}/tools/*.h)
 
 add_custom_command(OUTPUT ${VELMARCH_PGO_STAMP}
   COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${VELMARCH_PGO_TRAIN_DIR} -G ${CMAKE_GENERATOR}
@@ -36,10 +29,12 @@ add_custom_command(OUTPUT ${VELMARCH_PGO_STAMP}
   COMMAND ${CMAKE_COMMAND} -DTREE=${VELMARCH_PGO_TRAIN_DIR} -DOUT=${CMAKE_BINARY_DIR}
           -P ${CMAKE_SOURCE_DIR}/cmake/pgo_train.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${VELMARCH_PGO_STAMP}
-  DEPENDS ${VELMARCH_PGO_INPUTS}
   COMMENT "Training the profile for profile-guided optimisation (bench and perft)"
   VERBATIM)
 add_custom_target(velmarch_pgo_profile DEPENDS ${VELMARCH_PGO_STAMP})
+add_custom_target(pgo_retrain
+  COMMAND ${CMAKE_COMMAND} -E remove ${VELMARCH_PGO_STAMP}
+  COMMENT "Dropping the profile: the next build trains it again")
 
 # Link-time optimisation on top lets the profile guide inlining across the
 # modules (make_move and the attack tests into the search loops).

@@ -18,6 +18,8 @@
 #include "driver/options.h"
 #include "driver/protocol.h"
 #include "driver/xboard2.h"
+#include "search/hash.h"
+#include "velmarch_version.h"
 #include "search/ordering.h"
 
 int level_increment;
@@ -102,6 +104,7 @@ int run_edit() {
         const char ch = edit_line[0];
         if (ch == '#') {
             clear_board();
+            game_position_changed();
             continue;
         }
         if (ch == 'c') {
@@ -119,6 +122,7 @@ int run_edit() {
         board[(rank - '1') * 8 + (file - 'a')] = sign * type;
     }
     setup_position();
+    game_position_changed();
     in_book = 0;
     print_board();
     engine_turn_concluded = 0;
@@ -167,7 +171,6 @@ int interpret_line(const char* line) {
         }
     }
     if (matches(line, "xboar", 5)) {
-        // VELMARCH_VERSION is the project version that CMake passes in.
         std::printf("feature myname=\"Velmarch " VELMARCH_VERSION "\" done=1\n");
         std::fflush(stdout);
     }
@@ -206,7 +209,7 @@ int interpret_line(const char* line) {
         std::fprintf(stderr, "Illegal move (game length limit reached)%s\n", line);
         return READ_NEXT_LINE;
     }
-    make_move(move);
+    make_move_recorded(move);
     if (in_book) filter_book_lines();
     side_to_move ^= 1;
     print_board();

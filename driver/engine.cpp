@@ -14,9 +14,12 @@
 #include "driver/options.h"
 #include "driver/protocol.h"
 #include "driver/xboard2.h"
+#include "eval/eval.h"
+#include "eval/phase.h"
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
+#include "search/ordering.h"
 #include "search/think.h"
 
 int engine_turn_concluded;
@@ -44,17 +47,22 @@ void take_engine_turn() {
         if (in_book) return;  // a book move was played
     }
     const int code = think();
-    if (code != 0) announce_result(code);
+    if (code != NO_RESULT) announce_result(code);
 }
 
 }  // namespace
 
-int init_engine() {
+void init_tables() {
     init_promotion_table();
-    if (!init_hash()) return 0;
     init_knight_targets();
     init_king_targets();
     init_rays();
+    build_eval_tables();
+}
+
+int init_engine() {
+    if (!init_hash()) return 0;
+    init_tables();
     return 1;
 }
 
@@ -72,6 +80,17 @@ void new_game() {
     std::memcpy(board, initial_board, sizeof board);
     engine_turn_concluded = 0;
     setup_position();
+    game_position_changed();
+}
+
+void game_position_changed() {
+    clear_search_tables();
+    game_phase = detect_phase();
+    print_board();
+}
+
+void print_board() {
+    if (show_board) write_board();
 }
 
 void announce_result(int code) {

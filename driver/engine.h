@@ -10,8 +10,17 @@
 // input instead of taking the same turn again.
 extern int engine_turn_concluded;
 
+// The constant tables of the board, the generators and the evaluation (the
+// tools that neither search nor probe the hash tables need only these).
+void init_tables();
+// The hash tables (0 when memory is lacking), then init_tables().
 int init_engine();
 void new_game();
+// After a new position was set up (setup_position, clear_board): clears the
+// search tables, finds the game phase and prints the board.
+void game_position_changed();
+// Prints the board with -d only; never flushes.
+void print_board();
 void announce_result(int code);
 // Alternates between the engine's turn and the interpreter; returns the
 // process exit code.

@@ -260,10 +260,10 @@ int check_input_and_time() {
     // with one, only a line it classifies as stopping does.
     const bool input_stops = search_input_classifier == nullptr ? input_waiting() != 0 : take_search_input();
     if (first_iteration) {
-        if (input_stops && session_end_waiting()) stop_search = 1;
+        if (input_stops && session_end_waiting()) stop_search = STOP_NOW;
         return 0;
     }
-    if (input_stops) stop_search = 1;
+    if (input_stops) stop_search = STOP_NOW;
     const int elapsed = elapsed_centis(now_centis(), search_start_cs);
     if (elapsed >= move_time_budget) return 1;
     if (elapsed >= search_time_limit) return 1;

@@ -9,8 +9,13 @@ extern int input_fd;          // descriptor the reader and the poll use (standar
 extern int input_initialized; // the one-time probe of the input has been done
 extern int input_is_pipe;     // 1 when the input is not a terminal
 extern int search_start_cs;   // clock reading when the engine's turn began
-extern int stop_search;       // 0 running; 1 input waiting or time up in an iteration; 2 time up between iterations
+extern int stop_search;       // STOP_NONE, STOP_NOW or STOP_BETWEEN_ITERATIONS
 extern int first_iteration;   // 1 while the first iteration of a search runs
+
+// Values of stop_search.
+constexpr int STOP_NONE = 0;                // the search runs
+constexpr int STOP_NOW = 1;                 // input is waiting, or the time ran out during an iteration
+constexpr int STOP_BETWEEN_ITERATIONS = 2;  // the time ran out between two iterations
 
 // Reads one line into out (at most size - 1 characters, the newline included
 // when it fits, always terminated); a longer line is split and its rest is

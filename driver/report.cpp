@@ -24,8 +24,8 @@ IterationReport iteration_report;
 namespace {
 
 char iteration_marker() {
-    if (stop_search == 2) return '#';
-    if (stop_search != 0) return '!';
+    if (stop_search == STOP_BETWEEN_ITERATIONS) return '#';
+    if (stop_search != STOP_NONE) return '!';
     if (failed_low) return '-';
     if (failed_high) return '+';
     if (best_move_changed) return '&';
@@ -60,10 +60,6 @@ void report_iteration(int depth, int score) {
     std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(), last_score, node_count, count);
     print_pv(count);
     std::fflush(stdout);
-
-    best_move_changed = 0;
-    failed_high = 0;
-    failed_low = 0;
 }
 
 void print_pv(int count) {
@@ -86,8 +82,9 @@ void whisper_search(int depth) {
     long long elapsed = static_cast<int>(static_cast<unsigned>(now_cs) - static_cast<unsigned>(search_start_cs));
     if (elapsed < 1) elapsed = 1;  // a clock that stepped back
 
-    const int s = last_score;
-    std::printf("whisper %c%d.%02d (ply %d)", s < 0 ? '-' : '+', std::abs(s / 100), std::abs(s % 100), depth);
+    const int score = last_score;
+    std::printf("whisper %c%d.%02d (ply %d)", score < 0 ? '-' : '+', std::abs(score / 100), std::abs(score % 100),
+                depth);
     std::printf(" %lld nodes, %lld nps\nwhisper", node_count, node_count * 100 / elapsed);
     print_pv(count);
     std::fflush(stdout);

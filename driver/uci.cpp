@@ -208,7 +208,7 @@ bool set_position() {
                 return false;
             }
             Move m{};
-            const bool legal = shaped && parse_move(t, &m) && (n == 5) == ((m.flags & MOVE_PROMOTION_MASK) != 0);
+            const bool legal = shaped && match_move(t, &m) && (n == 5) == ((m.flags & MOVE_PROMOTION_MASK) != 0);
             if (!legal) {
                 char text[160];
                 std::snprintf(text, sizeof text, "illegal move %.8s (move %d of the list); the position is unchanged",
@@ -216,11 +216,11 @@ bool set_position() {
                 info_string(text);
                 return false;
             }
-            position_key();
-            make_move(m);
+            make_move_recorded(m);
             side_to_move ^= 1;
         }
     }
+    game_position_changed();
     // The book follows only a game from the start position.
     in_book = book_enabled && from_start ? 1 : 0;
     return true;

@@ -167,12 +167,12 @@ void position_changed() {
 // A move of the interface: played when legal, else "Illegal move: X".
 void user_move(const char* text) {
     Move move{};
-    if (!game_move_allowed() || !parse_move(text, &move)) {
+    if (!game_move_allowed() || !match_move(text, &move)) {
         std::printf("Illegal move: %s\n", text);
         std::fflush(stdout);
         return;
     }
-    make_move(move);
+    make_move_recorded(move);
     if (in_book) filter_book_lines();
     side_to_move ^= 1;
     print_board();
@@ -232,7 +232,7 @@ void set_board(const char* fen) {
         return;
     }
     in_book = 0;
-    print_board();
+    game_position_changed();
     position_changed();
 }
 

@@ -1,10 +1,10 @@
 // Static evaluation: material, attack control weighted by square tables, and
 // in endings a king-placement term scaled by the game phase.
 //
-// Every call rescans the board. The control term is defined by the attack
-// counts of every square (count_white_attacks, count_black_attacks) dotted
-// with the working weights; evaluate gets the same sum piece by piece from
-// tables built from the weights, without the count arrays (see below).
+// The control term is the attack count of every square dotted with the
+// working weights. evaluate gets the same sum piece by piece from tables
+// built from the weights (see below), without counting attacks square by
+// square.
 #include "eval/eval.h"
 
 #include <algorithm>
@@ -41,7 +41,6 @@ const int black_attack_weight_base[64] = {
 
 int white_attack_weight[64];
 int black_attack_weight[64];
-EvalTerms square_terms[13][64];
 
 // King placement, centre high. detect_phase tilts its corner triangles.
 int king_endgame_table[64] = {
@@ -74,90 +73,15 @@ constexpr int QUEEN_MATERIAL = 950;
 
 constexpr int FILE_A = 0, FILE_H = 7;
 
-// Adds inc to every square of line d from s up to and including the first
-// occupied square (of either colour).
-inline void add_line(int counts[64], int s, int d, int inc) {
-    const int* line = ray[s][d];
-    for (int i = 1; i <= line[0]; i++) {
-        int t = line[i];
-        counts[t] += inc;
-        if (board[t] != EMPTY) break;
-    }
-}
-
-// Adds inc to every square of a target list (king_targets or knight_targets entry).
-inline void add_targets(int counts[64], const int* targets, int inc) {
-    for (int i = 1; i <= targets[0]; i++) counts[targets[i]] += inc;
-}
-
-// Knights, bishops, rooks, queens and kings attack the same way for both
-// colours; adds the attacks of one such piece kind on s, returns its material.
-inline int add_piece_attacks(int counts[64], int s, int kind) {
-    switch (kind) {
-    case KNIGHT:
-        add_targets(counts, knight_targets[s], KNIGHT_ATTACK);
-        return KNIGHT_MATERIAL;
-    case BISHOP:
-        for (int d = DIR_NORTHEAST; d <= DIR_SOUTHEAST; d++) add_line(counts, s, d, BISHOP_ATTACK);
-        return BISHOP_MATERIAL;
-    case ROOK:
-        for (int d = DIR_EAST; d <= DIR_SOUTH; d++) add_line(counts, s, d, ROOK_ATTACK);
-        return ROOK_MATERIAL;
-    case QUEEN:
-        for (int d = DIR_EAST; d <= DIR_SOUTHEAST; d++) add_line(counts, s, d, QUEEN_ATTACK);
-        return QUEEN_MATERIAL;
-    case KING:
-        add_targets(counts, king_targets[s], KING_ATTACK);
-        return 0;
-    default:
-        return 0;  // not a piece code; contributes nothing
-    }
-}
-
-// One white piece code on s: adds its attacks into counts, returns its material.
-// A white pawn on rank 8 (only by position editing) has both capture squares
-// off the board: it keeps its material and attacks nothing.
-inline int add_white_attacks(int counts[64], int s, int piece) {
-    constexpr int kind_sign = +1;               // white codes are positive
-    constexpr int last_rank = 7;                // rank 8: no square in front
-    constexpr int step_toward_h = 9;            // capture step toward the h-file
-    constexpr int step_toward_a = 7;            // capture step toward the a-file
-    int kind = kind_sign * piece;
-    if (kind != PAWN) return add_piece_attacks(counts, s, kind);
-    if (rank_of(s) == last_rank) return PAWN_MATERIAL;
-    if (file_of(s) != FILE_H) counts[s + step_toward_h] += PAWN_ATTACK;
-    if (file_of(s) != FILE_A) counts[s + step_toward_a] += PAWN_ATTACK;
-    return PAWN_MATERIAL;
-}
-
-// One black piece code on s: the mirror of add_white_attacks.
-// A black pawn on rank 1 likewise keeps its material and attacks nothing.
-inline int add_black_attacks(int counts[64], int s, int piece) {
-    constexpr int kind_sign = -1;               // black codes are negative
-    constexpr int last_rank = 0;                // rank 1: no square in front
-    constexpr int step_toward_h = -7;           // capture step toward the h-file
-    constexpr int step_toward_a = -9;           // capture step toward the a-file
-    int kind = kind_sign * piece;
-    if (kind != PAWN) return add_piece_attacks(counts, s, kind);
-    if (rank_of(s) == last_rank) return PAWN_MATERIAL;
-    if (file_of(s) != FILE_H) counts[s + step_toward_h] += PAWN_ATTACK;
-    if (file_of(s) != FILE_A) counts[s + step_toward_a] += PAWN_ATTACK;
-    return PAWN_MATERIAL;
-}
-
 // The control term piece by piece.
 //
 // Grouped by piece instead of by square, the dot product of the weights with
 // the counts is the sum over all pieces of increment x (the weights of the
-// squares the piece attacks): the same integer terms, so the same value.
-// evaluate runs at nearly every node of the quiescence search, and this form
-// saves it the two count arrays, their scattered increments and the two dot
-// products: a pawn, knight or king adds one table entry, a line piece one
-// entry per line through its square, looked up by the occupancy of the line.
+// squares the piece attacks). A pawn, knight or king adds one table entry,
+// which the position keeps summed (piece_terms); a line piece adds one entry
+// per line through its square, looked up by the occupancy of the line.
 //
-// The tables below are built from the working weights, and rebuilt whenever
-// those differ from the copy they were built from, so a direct write to the
-// weights (tests restore them that way) is seen at the next call.
+// build_eval_tables builds the tables from the working weights.
 
 // Lines by orientation; each one's rising and falling direction.
 constexpr int LINE_ORIENTATIONS = 4;
@@ -171,10 +95,6 @@ constexpr int DIAGONAL_LINES = 2;  // the first diagonal orientation
 // whether occupied or not). Those six bits make an index 0..63, gathered
 // with a shift, a mask and at most one multiplication; bit j stands for the
 // line's square on file j + 1 (ranks, diagonals) or rank j + 1 (files).
-//
-// The occupancy index replaced two nearest-square searches per line: the
-// line pieces were most of the evaluation's cost, and the evaluation about a
-// quarter of the search's.
 constexpr int LINE_INDEXES = 64;
 constexpr Bitboard FILE_A_INNER = 0x0001010101010100;  // a2..a7
 // Moves the bit of a2..a7 (square 8r, r = 1..6) to bit 57 + r; no two
@@ -224,7 +144,6 @@ int index_square(int o, int s, int j) {
 
 // Everything evaluate reads of one side's working weights.
 struct ControlTables {
-    int weights[64];                  // the working weights the tables were built from
     int pawn[64];                     // PAWN_ATTACK x weights of the squares a pawn on s attacks
     int knight[64];                   // KNIGHT_ATTACK x weights of the knight targets of s
     int king[64];                     // KING_ATTACK x weights of the king targets of s
@@ -234,7 +153,6 @@ struct ControlTables {
 };
 
 ControlTables control_tables[2];  // [side]
-bool control_tables_built = false;
 
 // Weights of a target list (king_targets or knight_targets entry).
 int targets_weight(const int* weights, const int* targets) {
@@ -259,7 +177,6 @@ int reach_weight(const int* weights, int s, int d, Bitboard occupied) {
 // The line tables, and the tables that do not depend on the pawns' direction.
 void fill_shared_tables(ControlTables& t, const int* weights) {
     for (int s = A1; s <= H8; s++) {
-        t.weights[s] = weights[s];
         t.knight[s] = KNIGHT_ATTACK * targets_weight(weights, knight_targets[s]);
         t.king[s] = KING_ATTACK * targets_weight(weights, king_targets[s]);
     }
@@ -278,47 +195,20 @@ void fill_shared_tables(ControlTables& t, const int* weights) {
     }
 }
 
-// White's tables, from white_attack_weight. A white pawn on rank 8 (only by
-// position editing) attacks nothing.
-void build_white_tables(ControlTables& t) {
-    const int* weights = white_attack_weight;
-    constexpr int last_rank = 7;                // rank 8: no square in front
-    constexpr int step_toward_h = 9;            // capture step toward the h-file
-    constexpr int step_toward_a = 7;            // capture step toward the a-file
+// One side's tables from its working weights. A pawn on its last rank (only
+// by position editing) attacks nothing.
+void build_side_tables(ControlTables& t, int side) {
+    const int* weights = side == WHITE ? white_attack_weight : black_attack_weight;
+    const PawnSteps& pawn = pawn_steps[side];
     fill_shared_tables(t, weights);
     for (int s = A1; s <= H8; s++) {
         int sum = 0;
-        if (rank_of(s) != last_rank) {
-            if (file_of(s) != FILE_H) sum += weights[s + step_toward_h];
-            if (file_of(s) != FILE_A) sum += weights[s + step_toward_a];
+        if (rank_of(s) != pawn.last_rank) {  // no square in front
+            if (file_of(s) != FILE_H) sum += weights[s + pawn.toward_h];
+            if (file_of(s) != FILE_A) sum += weights[s + pawn.toward_a];
         }
         t.pawn[s] = PAWN_ATTACK * sum;
     }
-}
-
-// Black's tables, from black_attack_weight: the mirror of build_white_tables.
-void build_black_tables(ControlTables& t) {
-    const int* weights = black_attack_weight;
-    constexpr int last_rank = 0;                // rank 1: no square in front
-    constexpr int step_toward_h = -7;           // capture step toward the h-file
-    constexpr int step_toward_a = -9;           // capture step toward the a-file
-    fill_shared_tables(t, weights);
-    for (int s = A1; s <= H8; s++) {
-        int sum = 0;
-        if (rank_of(s) != last_rank) {
-            if (file_of(s) != FILE_H) sum += weights[s + step_toward_h];
-            if (file_of(s) != FILE_A) sum += weights[s + step_toward_a];
-        }
-        t.pawn[s] = PAWN_ATTACK * sum;
-    }
-}
-
-// True when the working weights differ from the copy the tables hold (one
-// pass without early exit, which the compiler vectorises).
-bool weights_changed(const ControlTables& t, const int* weights) {
-    int difference = 0;
-    for (int s = A1; s <= H8; s++) difference |= t.weights[s] ^ weights[s];
-    return difference != 0;
 }
 
 // What a piece adds by itself: its material, and for a pawn, knight or king
@@ -354,27 +244,23 @@ void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
     }
 }
 
-void build_square_terms() {
+// The terms each piece brings by itself, White's view: White's pieces count
+// up, Black's down, the empty square 0. pieces: its material, and the
+// control of a pawn, knight or king, which depends on its square alone. The
+// control of a line piece depends on the other pieces too; lines_low and
+// lines_high bound it by the least and the most it can be on its square.
+void build_piece_terms() {
     for (int s = A1; s <= H8; s++) {
-        square_terms[KING][s] = EvalTerms{0, 0, 0};  // the empty square
+        piece_terms[code_index(EMPTY)][s] = PieceTerms{0, 0, 0};
         for (int kind = PAWN; kind <= KING; kind++) {
             int white_low, white_high, black_low, black_high;
             line_bounds(control_tables[WHITE], kind, s, white_low, white_high);
             line_bounds(control_tables[BLACK], kind, s, black_low, black_high);
-            square_terms[KING + kind][s] = EvalTerms{own_term(control_tables[WHITE], kind, s), white_low, white_high};
-            square_terms[KING - kind][s] = EvalTerms{-own_term(control_tables[BLACK], kind, s), -black_high, -black_low};
+            piece_terms[code_index(kind)][s] = PieceTerms{own_term(control_tables[WHITE], kind, s), white_low, white_high};
+            piece_terms[code_index(-kind)][s] =
+                PieceTerms{-own_term(control_tables[BLACK], kind, s), -black_high, -black_low};
         }
     }
-}
-
-void refresh_tables() {
-    if (control_tables_built && !weights_changed(control_tables[WHITE], white_attack_weight) &&
-        !weights_changed(control_tables[BLACK], black_attack_weight))
-        return;
-    build_white_tables(control_tables[WHITE]);
-    build_black_tables(control_tables[BLACK]);
-    build_square_terms();
-    control_tables_built = true;
 }
 
 // Weights a line piece on s attacks along its rank and file.
@@ -390,7 +276,8 @@ inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
 
 // Control of one side's line pieces (sign +1 for White's codes, -1 for
 // Black's), which depends on the other pieces too.
-int line_control(const PieceSets& sets, const ControlTables& t, int sign) {
+int line_control(const ControlTables& t, int sign) {
+    const PieceSets& sets = piece_sets;
     const Bitboard occupied = sets.occupied;
     const Bitboard bishops = sets.of(sign * BISHOP), rooks = sets.of(sign * ROOK), queens = sets.of(sign * QUEEN);
     int bishop_lines = 0, rook_lines = 0, queen_lines = 0;
@@ -405,43 +292,11 @@ int line_control(const PieceSets& sets, const ControlTables& t, int sign) {
 
 }  // namespace
 
-int count_white_attacks(int counts[64]) {
-    int material = 0;
-    for (int s = A1; s <= H8; s++)
-        if (board[s] > 0) material += add_white_attacks(counts, s, board[s]);
-    return material;
+void build_eval_tables() {
+    for (int side : {WHITE, BLACK}) build_side_tables(control_tables[side], side);
+    build_piece_terms();
+    collect_position_sets();
 }
-
-int count_black_attacks(int counts[64]) {
-    int material = 0;
-    for (int s = A1; s <= H8; s++)
-        if (board[s] < 0) material += add_black_attacks(counts, s, board[s]);
-    return material;
-}
-
-int evaluate() {
-    PieceSets sets;
-    collect_piece_sets(sets);
-    return evaluate_with(sets);
-}
-
-void refresh_eval_tables() { refresh_tables(); }
-
-int evaluate_with(const PieceSets& sets) {
-    refresh_tables();
-    return evaluate_refreshed(sets);
-}
-
-EvalTerms eval_terms_of(const PieceSets& sets) {
-    EvalTerms sum{0, 0, 0};
-    for (int code = -KING; code <= KING; code++) {
-        for (Bitboard b = code == EMPTY ? 0 : sets.of(code); b; b &= b - 1)
-            add_terms(sum, square_terms[code + KING][lowest_square(b)]);
-    }
-    return sum;
-}
-
-int evaluate_refreshed(const PieceSets& sets) { return evaluate_with_terms(sets, eval_terms_of(sets)); }
 
 namespace {
 
@@ -453,14 +308,15 @@ inline int king_placement() {
 
 }  // namespace
 
-int evaluate_with_terms(const PieceSets& sets, const EvalTerms& terms) {
-    int white_lines = line_control(sets, control_tables[WHITE], +1);
-    int black_lines = line_control(sets, control_tables[BLACK], -1);
-    int score = terms.pieces + (white_lines - black_lines) + king_placement();
+int evaluate() {
+    const int white_lines = line_control(control_tables[WHITE], +1);
+    const int black_lines = line_control(control_tables[BLACK], -1);
+    const int score = position_terms.pieces + (white_lines - black_lines) + king_placement();
     return side_to_move == WHITE ? score : -score;
 }
 
-void evaluation_bounds(const EvalTerms& terms, int& low, int& high) {
+void evaluation_bounds(int& low, int& high) {
+    const PieceTerms& terms = position_terms;
     const int rest = terms.pieces + king_placement();
     low = rest + terms.lines_low;
     high = rest + terms.lines_high;
@@ -486,4 +342,5 @@ void init_eval_weights(int n) {
         if (white_attack_weight[s] < MAX_ATTACK_WEIGHT) white_attack_weight[s]++;
         if (black_attack_weight[mirrored] < MAX_ATTACK_WEIGHT) black_attack_weight[mirrored]++;
     }
+    build_eval_tables();
 }

@@ -63,23 +63,23 @@ int detect_phase() {
     bool white_case_pawnless = pawns == 0;
     bool black_case_pawnless = pawns == 0;
 
-    if (white_material > MIDDLE_GAME_MATERIAL) return 0;
-    if (black_material > MIDDLE_GAME_MATERIAL) return 0;
+    if (white_material > MIDDLE_GAME_MATERIAL) return PHASE_MIDDLE_GAME;
+    if (black_material > MIDDLE_GAME_MATERIAL) return PHASE_MIDDLE_GAME;
 
     bool white_mates = white_material == KNIGHT_AND_BISHOP && black_material == 0 && white_case_pawnless;
     bool black_mates = black_material == KNIGHT_AND_BISHOP && white_material == 0 && black_case_pawnless;
-    if (!white_mates && !black_mates) return white_case_pawnless && black_case_pawnless ? 2 : 1;
+    if (!white_mates && !black_mates) return white_case_pawnless && black_case_pawnless ? PHASE_PAWNLESS : PHASE_ENDING;
 
     // Phase 3: tilt the king table once per entry, toward the corners of the
     // mating side's bishop colour (the Black case follows Black's bishop the
     // same way the White case follows White's). The material sum guarantees
     // that side has exactly one bishop, so the square is always found.
-    if (game_phase == 3) return 3;
+    if (game_phase == PHASE_MATING) return PHASE_MATING;
     int sign = tilt_for_bishop(white_mates ? white_bishop : black_bishop);
     for (int i = 0; i < 12; i++) {
         int a = corner_squares_a[i], b = corner_squares_b[i];
         king_endgame_table[a] = bounded_king_value(king_endgame_table[a] + sign);
         king_endgame_table[b] = bounded_king_value(king_endgame_table[b] - sign);
     }
-    return 3;
+    return PHASE_MATING;
 }

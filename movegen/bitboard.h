@@ -1,23 +1,12 @@
-// Bitboard views of the board for the routines that run at every node.
-//
-// board[] stays the one record of the position: nothing here is kept up to
-// date by make and unmake. A routine that wants sets of squares builds them
-// from board[] when it starts (collect_piece_sets) and uses the constant line
-// masks below, which hold exactly the squares of the geometry table ray (same
-// directions, DIR_* indices). Bit s of a Bitboard stands for square s.
+// Constant square sets for the attack tests, the generators and the
+// evaluation: the line masks hold exactly the squares of the geometry table
+// ray (same directions, DIR_* indices).
 #pragma once
 
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "board/board.h"
 #include "movegen/geometry.h"
-
-using Bitboard = uint64_t;
-
-constexpr Bitboard square_bit(int s) { return Bitboard{1} << s; }
 
 // Lowest and highest square of a set that is not empty.
 inline int lowest_square(Bitboard nonempty) { return __builtin_ctzll(nonempty); }
@@ -54,6 +43,22 @@ constexpr LineMasks make_line_masks() {
 
 inline constexpr LineMasks line_masks = make_line_masks();
 
+// The pawns' steps and ranks by side ([BLACK], [WHITE]).
+struct PawnSteps {
+    int forward;          // one square ahead
+    int toward_h;         // the capture toward the h-file
+    int toward_a;         // the capture toward the a-file
+    int start_rank;       // the double step starts here
+    int promote_rank;     // a move from here promotes
+    int en_passant_rank;  // en passant is taken from here
+    int last_rank;        // a pawn here (an edited board) has no move and attacks nothing
+};
+
+inline constexpr PawnSteps pawn_steps[2] = {
+    {-8, -7, -9, 6, 1, 3, 0},  // BLACK
+    {+8, +9, +7, 1, 6, 4, 7},  // WHITE
+};
+
 struct StepMasks {
     Bitboard knight[64];             // the squares of knight_targets[s]
     Bitboard king[64];               // the squares of king_targets[s]: every neighbour of s
@@ -76,15 +81,15 @@ constexpr StepMasks make_step_masks() {
             for (int dr = -1; dr <= 1; dr++)
                 if ((df != 0 || dr != 0) && f + df >= 0 && f + df < 8 && r + dr >= 0 && r + dr < 8)
                     m.king[s] |= square_bit((r + dr) * 8 + f + df);
-        // As attacked_by_white and attacked_by_black test them: white pawns
-        // only for squares above rank 2, black pawns only below rank 7.
-        if (s > H2) {
-            if (f != 0) m.white_pawn_origin[s] |= square_bit(s - 9);
-            if (f != 7) m.white_pawn_origin[s] |= square_bit(s - 7);
-        }
-        if (s < A7) {
-            if (f != 7) m.black_pawn_origin[s] |= square_bit(s + 9);
-            if (f != 0) m.black_pawn_origin[s] |= square_bit(s + 7);
+        // A pawn on either back rank (an edited board) attacks nothing: on
+        // its own first rank it counts for no square.
+        for (int side = BLACK; side <= WHITE; side++) {
+            const PawnSteps& p = pawn_steps[side];
+            const int origin_rank = r - p.forward / 8;
+            if (origin_rank < 1 || origin_rank > 6) continue;
+            Bitboard& origins = side == WHITE ? m.white_pawn_origin[s] : m.black_pawn_origin[s];
+            if (f != 0) origins |= square_bit(s - p.toward_h);
+            if (f != 7) origins |= square_bit(s - p.toward_a);
         }
     }
     return m;
@@ -119,88 +124,3 @@ inline int line_stop(int s, int d, Bitboard occupied) {
     return line_rises(d) ? lowest_square(m) : highest_square(m);
 }
 
-// The squares of each piece code, and all occupied squares, of the current board.
-struct PieceSets {
-    Bitboard by_code[13];  // [code + KING]: squares holding that piece code; [KING] (EMPTY) the empty squares
-    Bitboard occupied;     // squares holding any piece
-
-    Bitboard of(int code) const { return by_code[code + KING]; }
-};
-
-// The plain form of collect_piece_sets, one square at a time. A value outside
-// the piece codes (only a corrupted board holds one) is left out of every
-// set, so no index leaves the table, and counts as occupied.
-inline void collect_piece_sets_plain(PieceSets& sets) {
-    for (Bitboard& b : sets.by_code) b = 0;
-    for (int s = A1; s <= H8; s++) {
-        const unsigned index = static_cast<unsigned>(board[s] + KING);
-        if (index < 13) sets.by_code[index] |= square_bit(s);
-    }
-    sets.occupied = ~sets.by_code[KING];
-}
-
-#if defined(__SSE2__)
-// The same sets sixteen squares at a time: board[] packed into bytes, one
-// byte comparison per piece code. Packing saturates, so a value outside the
-// bytes' range cannot turn into a piece code; it matches no code, as in the
-// plain form. This runs at every evaluation, where the plain loop's
-// read-modify-write of the sets one square at a time cost as much as the
-// rest of the evaluation.
-inline void collect_piece_sets(PieceSets& sets) {
-    __m128i bytes[4];  // squares 16k .. 16k + 15 in part k
-    for (int k = 0; k < 4; k++) {
-        const __m128i* row = reinterpret_cast<const __m128i*>(board + 16 * k);
-        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(row), _mm_loadu_si128(row + 1));
-        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(row + 2), _mm_loadu_si128(row + 3));
-        bytes[k] = _mm_packs_epi16(low, high);
-    }
-    for (int code = -KING; code <= KING; code++) {
-        const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
-        Bitboard set = 0;
-        for (int k = 0; k < 4; k++)
-            set |= Bitboard{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[k], wanted)))} << (16 * k);
-        sets.by_code[code + KING] = set;
-    }
-    sets.occupied = ~sets.by_code[KING];
-}
-#else
-inline void collect_piece_sets(PieceSets& sets) { collect_piece_sets_plain(sets); }
-#endif
-
-// The squares make_move(m) writes, under the same conditions: from and to,
-// the taken pawn's square of an en-passant capture, the rook's two squares of
-// castling (exact flag values, as make_move tests them).
-struct WrittenSquares {
-    int count;
-    int square[4];
-};
-
-inline WrittenSquares squares_written_by(Move m) {
-    WrittenSquares w{2, {m.from, m.to, 0, 0}};
-    if ((m.flags & MOVE_CAPTURE) && (m.flags & MOVE_EN_PASSANT)) w.square[w.count++] = m.ep_square;
-    if (!(m.flags & MOVE_PROMOTION_MASK) && (m.flags & MOVE_CASTLE_MASK)) {
-        switch (m.flags) {
-        case MOVE_CASTLE_WHITE_SHORT: w = {4, {m.from, m.to, H1, F1}}; break;
-        case MOVE_CASTLE_WHITE_LONG: w = {4, {m.from, m.to, A1, D1}}; break;
-        case MOVE_CASTLE_BLACK_SHORT: w = {4, {m.from, m.to, H8, F8}}; break;
-        case MOVE_CASTLE_BLACK_LONG: w = {4, {m.from, m.to, A8, D8}}; break;
-        default: break;
-        }
-    }
-    return w;
-}
-
-// Brings sets collected before a move up to date with board[] after it:
-// each written square leaves the set of the value it held (before) and joins
-// the set of the value it holds now. A few operations instead of a pass over
-// the board; the result is what collect_piece_sets gives.
-inline void update_piece_sets(PieceSets& sets, const WrittenSquares& written, const int* before) {
-    for (int i = 0; i < written.count; i++) {
-        const int s = written.square[i];
-        const unsigned old_index = static_cast<unsigned>(before[i] + KING);
-        const unsigned new_index = static_cast<unsigned>(board[s] + KING);
-        if (old_index < 13) sets.by_code[old_index] &= ~square_bit(s);
-        if (new_index < 13) sets.by_code[new_index] |= square_bit(s);
-    }
-    sets.occupied = ~sets.by_code[KING];
-}

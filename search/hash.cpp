@@ -8,10 +8,9 @@
 
 #include "board/board.h"
 #include "driver/options.h"
-#include "search/ordering.h"
 #include "search/search.h"
 
-uint64_t zobrist_piece[64][14];
+uint64_t zobrist_piece[64][ZOBRIST_PIECE_SLOTS];
 uint64_t zobrist_ep[10];
 uint64_t zobrist_castle[CASTLE_WORD_KEYS];
 HashEntry* hash_table[2];
@@ -25,12 +24,15 @@ constexpr int SIZE_TRIES = 999;
 constexpr int HASH_ENTRY_BYTES = static_cast<int>(sizeof(HashEntry));
 // Every byte of a cleared entry: depth -127 and a bound that matches no type.
 constexpr int CLEARED_BYTE = 0x81;
+// The start-up line reports the memory of one table in units of 512 bytes,
+// labelled kb.
+constexpr int REPORTED_UNIT_SHIFT = 9;
 
 namespace {
 
 inline const uint64_t& piece_key(int square, int piece) {
     assert(square >= 0 && square < 64 && piece >= -KING && piece <= KING);
-    return zobrist_piece[square][piece + KING];
+    return zobrist_piece[square][code_index(piece)];
 }
 
 // Castle words only ever hold the six castle bits, so the mask changes
@@ -63,7 +65,7 @@ uint64_t random64() {
 
 uint32_t hash_cells_for_request(uint32_t request) {
     uint32_t b = 2;
-    for (int tries = 1; 48u * b < request; tries++) {
+    for (int tries = 1; REQUEST_BYTES_PER_CELL * b < request; tries++) {
         if (tries == SIZE_TRIES) break;  // keep the last value tried
         b = rotate_left(b);
     }
@@ -73,7 +75,7 @@ uint32_t hash_cells_for_request(uint32_t request) {
 int init_hash() {
     std::srand(0);
     for (int s = 0; s < 64; s++)
-        for (int p = 0; p < 14; p++) zobrist_piece[s][p] = random64();
+        for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) zobrist_piece[s][p] = random64();
     for (uint64_t& k : zobrist_ep) k = random64();
     // The sixteen words without castled bits first, then the rest.
     for (uint64_t& k : zobrist_castle) k = random64();
@@ -109,12 +111,12 @@ int init_hash() {
     std::memset(hash_table[BLACK], CLEARED_BYTE, table_bytes);
 
     std::fprintf(stderr, " allocated %ld hash cells\n           %ld kb of memory (%ld bytes each cell)\n",
-                 static_cast<long>(cells), static_cast<long>(table_bytes >> 9),
+                 static_cast<long>(cells), static_cast<long>(table_bytes >> REPORTED_UNIT_SHIFT),
                  static_cast<long>(HASH_ENTRY_BYTES));
     return 1;
 }
 
-uint64_t position_key() {
+uint64_t compute_position_key() {
     const int n = game_ply;
     uint64_t key;
     if (n == 0) {
@@ -137,11 +139,22 @@ uint64_t position_key() {
         if (m.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(m.to)];
         key ^= castle_key(castle_word[n]);
     }
-    key_history[n] = key;
     return key;
 }
 
-int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count) {
+uint64_t position_key() {
+    const uint64_t key = compute_position_key();
+    key_history[game_ply] = key;
+    return key;
+}
+
+void make_move_recorded(Move m) {
+    position_key();
+    make_move(m);
+    position_key();
+}
+
+int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* has_move, Move* move) {
     const HashEntry& e = hash_table[side][key & hash_mask];
     if (e.key != key || e.depth < depth) return 0;
     switch (e.bound) {
@@ -155,8 +168,8 @@ int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* mo
         return HASH_UPPER;
     case HASH_EXACT:
         if (e.score >= *alpha) *alpha = rebase_for_probe(e.score);
-        if (e.move_count != 0) update_pv(e.move, search_ply);
-        *move_count = e.move_count;
+        *has_move = e.has_move;
+        *move = e.move;
         return HASH_EXACT;
     default:
         return 0;
@@ -169,7 +182,7 @@ void store_hash(uint64_t key, int depth, int side, int score, int bound, int mov
     if (depth == e.depth && bound != HASH_LOWER) return;
     if (bound == HASH_EXACT) score = rebase_for_store(score);
     e.move = move;
-    e.move_count = static_cast<uint8_t>(move_count);
+    e.has_move = (move_count & 0xFF) != 0;
     e.bound = static_cast<uint8_t>(bound);
     e.key = key;
     e.score = static_cast<int16_t>(score);

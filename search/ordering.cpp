@@ -46,7 +46,7 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
     Move hash_move{};
     if (const HashEntry* table = hash_table[side]) {
         const HashEntry& entry = table[key & hash_mask];
-        has_hash_move = entry.key == key && entry.move_count != 0;
+        has_hash_move = entry.key == key && entry.has_move;
         hash_move = entry.move;
     }
     const Move pv_move = pv[0][p];
@@ -56,15 +56,15 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
 
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        int s = history[m.to][m.from];
-        if (same_move(m, pv_move)) s += pv_bonus;
-        if (has_hash_move && same_move(m, hash_move)) s += HASH_MOVE_BONUS;
-        if (same_move(m, killer_move)) s += KILLER_BONUS;
+        int score = history[m.to][m.from];
+        if (same_move(m, pv_move)) score += pv_bonus;
+        if (has_hash_move && same_move(m, hash_move)) score += HASH_MOVE_BONUS;
+        if (same_move(m, killer_move)) score += KILLER_BONUS;
         if (m.flags & MOVE_CAPTURE) {
-            if (m.to == last_to) s += RECAPTURE_BONUS;
-            s += victim_attacker_term(m);
+            if (m.to == last_to) score += RECAPTURE_BONUS;
+            score += victim_attacker_term(m);
         }
-        scores[i] = s;
+        scores[i] = score;
     }
 }
 
@@ -72,19 +72,16 @@ void score_captures(int count, const Move* moves, int* scores) {
     const int last_to = move_history[game_ply - 1].to;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        int s = 0;
+        int score = 0;
         if (m.flags & MOVE_CAPTURE) {
-            s = victim_attacker_term(m);
-            if (m.to == last_to) s += QS_RECAPTURE_BONUS;
+            score = victim_attacker_term(m);
+            if (m.to == last_to) score += QS_RECAPTURE_BONUS;
         }
-        scores[i] = s;
+        scores[i] = score;
     }
 }
 
-// Two plain passes, the highest score and then its first index, instead of
-// one pass that compares every score with the best one found so far: the
-// first pass has no branch and is vectorised, and the main search's nodes
-// that try all their moves call this once per move.
+// Two passes: the highest score, then the first index that holds it.
 int pick_best_move(int* scores, int count) {
     assert(count > 0 && "picked from an empty list");
     if (count <= 0) return 0;

@@ -18,10 +18,9 @@ void score_captures(int count, const Move* moves, int* scores);
 int pick_best_move(int* scores, int count);
 
 // Hands out the moves of one node in pick_best_move's order (best score
-// first, ties in list order) for scores above INT_MIN. The first picks are
-// lazy, as most cut-offs come at the first move or two; the rest comes from
-// one stable sort, which at a node that searches every move costs less than
-// a scan of the whole list per move.
+// first, ties in list order) for scores above INT_MIN. The first picks scan
+// the list, as most cut-offs come at the first move or two; the rest comes
+// from one stable sort of the moves left.
 class MovePicker {
 public:
     // A list holds at most MAX_MOVES moves.

@@ -1,5 +1,5 @@
 // The main search: fail-hard negamax alpha-beta over pseudo-legal moves, with
-// legality tested after each move, a one-ply check extension, repetition
+// legality tested before each move, a one-ply check extension, repetition
 // detection against the game history, the transposition table, and the
 // quiescence search at the horizon. Polls input and clock every
 // POLL_INTERVAL nodes and unwinds as soon as stop_search is set.
@@ -10,18 +10,14 @@
 #include "driver/report.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
-#include "movegen/bitboard.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
-#include "search/node_sets.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/think.h"
 
 int search_ply;
 int selective_depth;
-PieceSets node_sets[MAX_PLY];
-EvalTerms node_eval_terms[MAX_PLY];
-bool node_sets_ready[MAX_PLY];
 long long node_count;
 long long next_poll_nodes;
 int best_move_changed;
@@ -31,17 +27,17 @@ constexpr int REPETITION_PENALTY = 100;
 
 int search(int alpha, int beta, int depth) {
     const int p = search_ply;
-    const int s = side_to_move;
+    const int side = side_to_move;
     const int entry_alpha = alpha;
 
     // Poll input and clock.
     if (node_count > next_poll_nodes) {
         next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = 1;
+        if (check_input_and_time()) stop_search = STOP_NOW;
     }
 
     const uint64_t key = position_key();
-    if (depth > 0 && p > 0) prefetch_hash(key, s);
+    if (depth > 0 && p > 0) prefetch_hash(key, side);
 
     // Repetition: the same key since the last move with non-zero flags, in
     // the search line or in the game before the root.
@@ -57,44 +53,42 @@ int search(int alpha, int beta, int depth) {
     if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
 
     node_count++;
-    // A node its parent did not start starts a search tree: the working
-    // weights may have changed since the last one.
-    if (!node_sets_ready[p]) refresh_eval_tables();
-    // One set of piece sets serves the check test, the generator and the
-    // evasion filter.
-    const PieceSets& sets = sets_of_node(p);
-    const bool in_check = is_attacked_in(sets, king_square[s], s);
+    const KingSafety safety = king_safety(side);
+    const bool in_check = safety.checkers != 0;
     if (in_check) depth++;
 
     // Transposition table, below the root.
-    int move_count = 0;
     if (p > 0) {
-        const int hit = probe_hash(key, depth, s, &alpha, &beta, &move_count);
+        Move hash_move{};
+        int has_move = 0;
+        const int hit = probe_hash(key, depth, side, &alpha, &beta, &has_move, &hash_move);
         if (hit == HASH_LOWER) return beta;
+        if (hit == HASH_EXACT && has_move) update_pv(hash_move, p);
         if (hit == HASH_UPPER || hit == HASH_EXACT) {
             if (alpha <= beta) return alpha;
-            // An exact score above the window: keep it as a lower bound.
-            store_hash(key, depth, s, alpha, HASH_LOWER, move_count, pv[p][p]);
+            // An exact score above the window: keep it as a lower bound,
+            // its move marked as the entry had it.
+            store_hash(key, depth, side, alpha, HASH_LOWER, has_move, pv[p][p]);
             return beta;
         }
     }
 
     // In check most moves are illegal: below the root they are dropped before
-    // picking, so that neither the picker nor make_move spends time on them
-    // (the others keep their order, which is all the picker looks at). The
-    // root keeps them: best_move_changed counts the moves it tried. The
-    // table keeps the number generated, illegal moves included.
+    // picking (the others keep their order, which is all the picker looks
+    // at). The root keeps them: best_move_changed counts the moves it tried.
+    // The table keeps the number generated, illegal moves included.
     const bool evasions_only = in_check && p > 0;
-    int count;
+    int count, move_count;
     if (evasions_only) {
-        count = generate_evasions_in(move_list[p], move_score[p], key, s, sets, &move_count);
+        count = generate_evasions(move_list[p], safety, &move_count);
         // A stop noticed by this node's poll ends the loop at its first
         // move, illegal or not; that holds without the moves dropped too.
         if (stop_search && move_count > 0) return alpha;
     } else {
-        count = generate_moves_in(move_list[p], move_score[p], key, s, sets);
+        count = generate_moves(move_list[p], side);
         move_count = count;
     }
+    score_moves(count, move_list[p], move_score[p], key, side);
 
     // Moves, best-first.
     bool legal_found = false;
@@ -104,23 +98,18 @@ int search(int alpha, int beta, int depth) {
 
         const int j = picker.next();
         const Move m = move_list[p][j];
-        const WrittenSquares written = squares_written_by(m);
-        int before[4];
-        for (int k = 0; k < written.count; k++) before[k] = board[written.square[k]];
-        make_move(m);
         int score = -INF_SCORE;  // a move that leaves the king attacked
-        // is_attacked(king_square[s], s), cheaper; the evasions are legal already.
-        if (evasions_only || !attacked_after_made_move(sets, m, s, in_check)) {
+        // The evasions are legal already.
+        if (evasions_only || !leaves_king_attacked(safety, m)) {
             legal_found = true;
-            hand_down_sets(p, written, before);
+            make_move(m);
             side_to_move ^= 1;
             search_ply++;
             score = -search(-beta, -alpha, depth - 1);
             search_ply--;
             side_to_move ^= 1;
-            node_sets_ready[p + 1] = false;
+            unmake_move();
         }
-        unmake_move();
 
         if (stop_search) return alpha;  // an interrupted subtree's score is dropped
 
@@ -128,7 +117,7 @@ int search(int alpha, int beta, int depth) {
             add_history(m, depth);
             if (score >= beta) {
                 killer[p] = m;
-                store_hash(key, depth, s, score, HASH_LOWER, move_count, m);
+                store_hash(key, depth, side, score, HASH_LOWER, move_count, m);
                 return beta;
             }
             alpha = score;
@@ -136,6 +125,8 @@ int search(int alpha, int beta, int depth) {
             if (p == 0) {
                 if (i > 0) best_move_changed = 1;
                 report_iteration(depth, score);
+                // The marks of the iteration go with the line just reported.
+                best_move_changed = failed_high = failed_low = 0;
             }
         }
     }
@@ -151,6 +142,6 @@ int search(int alpha, int beta, int depth) {
         }
     }
 
-    store_hash(key, depth, s, alpha, alpha > entry_alpha ? HASH_EXACT : HASH_UPPER, move_count, pv[p][p]);
+    store_hash(key, depth, side, alpha, alpha > entry_alpha ? HASH_EXACT : HASH_UPPER, move_count, pv[p][p]);
     return alpha;
 }

@@ -48,13 +48,9 @@ int research(int a, int b, int depth) {
     return result;
 }
 
-// Would the move at index of row 0 leave the engine's king attacked?
+// Does the move at index of row 0 keep the engine's king out of attack?
 bool root_move_is_legal(int index) {
-    const int side = side_to_move;
-    make_move(move_list[0][index]);
-    const bool legal = !is_attacked(king_square[side], side);
-    unmake_move();
-    return legal;
+    return !leaves_king_attacked(king_safety(side_to_move), move_list[0][index]);
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ int game_draw_result() {
         while (i >= 0 && move_history[i].flags == 0) i--;
         if (i < 0) quiet_before = halfmove_clock_base;
     }
-    if (n < 2 && quiet_before == 0) return 0;
+    if (n < 2 && quiet_before == 0) return NO_RESULT;
     int quiet_moves = quiet_before;
     for (int i = n - 1; i >= 0; i--) {
         if (move_history[i].flags != 0) break;
@@ -107,7 +103,7 @@ int game_draw_result() {
                 if (key_history[j] == key_history[n]) return REPETITION_SCORE;
         }
     }
-    return 0;
+    return NO_RESULT;
 }
 
 int search_move(SearchOutcome* out) {
@@ -132,7 +128,7 @@ int search_move(SearchOutcome* out) {
 
     // Iterations.
     for (;;) {
-        stop_search = 0;
+        stop_search = STOP_NONE;
         best_move_changed = 0;
         failed_high = 0;
         failed_low = 0;
@@ -170,7 +166,7 @@ int search_move(SearchOutcome* out) {
         // A new iteration starts only while less than two fifths of the
         // budget have passed.
         move_time_budget = iteration_start_budget(move_time_budget);
-        if (check_input_and_time()) stop_search = 2;
+        if (check_input_and_time()) stop_search = STOP_BETWEEN_ITERATIONS;
         move_time_budget = restored_iteration_budget(move_time_budget);
         if (stop_search) break;
 
@@ -184,8 +180,7 @@ int search_move(SearchOutcome* out) {
 
     // Choice of the move: the first of the principal variation, if it is
     // among the legal moves; otherwise the first legal move.
-    const uint64_t key = position_key();
-    const int count = generate_moves(move_list[0], move_score[0], key, side_to_move);
+    const int count = generate_moves(move_list[0], side_to_move);
     int index = -1;
     for (int i = 0; i < count; i++)
         if (same_move(move_list[0][i], pv[0][0])) {
@@ -221,7 +216,7 @@ int think() {
 
     // Draws after the move.
     const int draw = game_draw_result();
-    if (draw != 0) return draw;
+    if (draw != NO_RESULT) return draw;
 
     if (mate_moves != 0 && kibitz_enabled && !mate_announced) {
         std::printf("kibitz Forced mate in %d move(s) !\n", mate_moves);
@@ -229,7 +224,7 @@ int think() {
     }
     if (whisper_enabled && final_depth > 1) whisper_search(final_depth);
 
-    return result == MATE_SCORE ? MATE_SCORE : 0;
+    return result == MATE_SCORE ? MATE_SCORE : NO_RESULT;
 }
 
 int play_engine_move(int index) {

@@ -7,7 +7,7 @@ extern int failed_low;      // this iteration failed low and was searched again
 extern int mate_announced;  // the forced-mate kibitz was given in this game
 extern int engine_move_cancelled;  // set during a search: think plays nothing after it
 
-// One engine move; returns 0 or a result code.
+// One engine move; returns NO_RESULT or a result code.
 int think();
 
 // What search_move found.
@@ -52,5 +52,5 @@ int restored_iteration_budget(int start_budget);
 int mate_moves_for_score(int score);
 // Moves row 0 of pv by the plies played since the previous search.
 void shift_root_pv(int shift);
-// After a move: FIFTY_MOVE_SCORE, REPETITION_SCORE (third occurrence) or 0.
+// After a move: FIFTY_MOVE_SCORE, REPETITION_SCORE (third occurrence) or NO_RESULT.
 int game_draw_result();

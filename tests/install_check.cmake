@@ -51,14 +51,14 @@ foreach(path IN LISTS manifest)
   endif()
 endforeach()
 
-# The data files are the sources.
-foreach(pair "doc/velmarch.6|${INSTALL_MANDIR}/man6/velmarch.6"
-             "doc/velmarch-book.6|${INSTALL_MANDIR}/man6/velmarch-book.6"
-             "doc/velmarch.eng|${INSTALL_PLUGINDIR}/velmarch.eng")
+# The data files are the sources (the manual pages as configured).
+foreach(pair "${BUILD_DIR}/velmarch.6|${INSTALL_MANDIR}/man6/velmarch.6"
+             "${BUILD_DIR}/velmarch-book.6|${INSTALL_MANDIR}/man6/velmarch-book.6"
+             "${SOURCE_DIR}/doc/velmarch.eng|${INSTALL_PLUGINDIR}/velmarch.eng")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 target)
-  file(READ ${SOURCE_DIR}/${source} source_text)
+  file(READ ${source} source_text)
   file(READ ${PREFIX}/${target} target_text)
   if(NOT source_text STREQUAL target_text)
     message(FATAL_ERROR "${target} differs from ${source}")

@@ -1,6 +1,6 @@
 # Checks that the versions written outside the build agree with VERSION, the
 # project version of CMakeLists.txt: the upstream part of the newest entry in
-# debian/changelog, and the header line of each manual page.
+# debian/changelog. (The manual pages take it from their templates.)
 foreach(var SOURCE_DIR VERSION)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "version_check.cmake needs -D${var}=...")
@@ -15,13 +15,4 @@ if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
   message(FATAL_ERROR "debian/changelog has ${CMAKE_MATCH_1}, CMakeLists.txt has ${VERSION}")
 endif()
 
-foreach(page doc/velmarch.6 doc/velmarch-book.6)
-  file(STRINGS ${SOURCE_DIR}/${page} header REGEX "^\\.TH " LIMIT_COUNT 1)
-  if(NOT header MATCHES "\"Velmarch ([^\"]*)\"")
-    message(FATAL_ERROR "${page}: no \"Velmarch VERSION\" in its header \"${header}\"")
-  endif()
-  if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
-    message(FATAL_ERROR "${page} has ${CMAKE_MATCH_1}, CMakeLists.txt has ${VERSION}")
-  endif()
-endforeach()
-message(STATUS "debian/changelog and the manual pages carry ${VERSION}")
+message(STATUS "debian/changelog carries ${VERSION}")

@@ -19,32 +19,11 @@
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
+#include "driver/engine.h"
 
 namespace {
 
-// The move generator consults the hash table for its ordering; move input
-// needs no more than a tiny one.
-constexpr long long BUILDER_HASH_BYTES = 1 << 16;
-
 const char* const START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
-
-// Runs fn with standard error sent to /dev/null: the engine's start-up lines
-// and its "Illegal move" message are not part of this tool's report.
-template <typename Fn>
-auto with_quiet_stderr(Fn fn) {
-    std::fflush(stderr);
-    int saved = dup(2);
-    int null_fd = open("/dev/null", O_WRONLY);
-    if (saved >= 0 && null_fd >= 0) dup2(null_fd, 2);
-    auto result = fn();
-    std::fflush(stderr);
-    if (saved >= 0) {
-        dup2(saved, 2);
-        close(saved);
-    }
-    if (null_fd >= 0) close(null_fd);
-    return result;
-}
 
 bool is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank_digit(char c) { return c >= '1' && c <= '8'; }
@@ -62,7 +41,7 @@ int piece_kind_of_letter(char c) {
 }
 
 // A move text of the game, checked for the shape of standard algebraic
-// notation and turned into a text for parse_move.
+// notation and turned into a text for match_move.
 struct SanMove {
     std::string input;  // what parse_move gets
     int kind = 0;       // piece type that must move
@@ -196,12 +175,7 @@ bool lower_equals(const std::string& a, const char* b) {
 }  // namespace
 
 bool book_engine_init() {
-    hash_bytes = BUILDER_HASH_BYTES;
-    init_promotion_table();
-    if (!with_quiet_stderr([] { return init_hash(); })) return false;
-    init_knight_targets();
-    init_king_targets();
-    init_rays();
+    init_tables();
     return true;
 }
 
@@ -231,7 +205,6 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
     // The line ends before a promotion the engine would replay as another.
     bool line_open = true;
     Move legal[MAX_MOVES];
-    int scores[MAX_MOVES];
     for (size_t i = 0; i < game.moves.size() && game_move_allowed(); i++) {
         const std::string& text = game.moves[i];
         const int ply = static_cast<int>(i);
@@ -241,21 +214,22 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
             error = why + ": " + move_label(ply) + " " + text;
             return false;
         }
-        if (san.castle) san.to = side_to_move == WHITE ? (san.castle == 1 ? G1 : C1) : (san.castle == 1 ? G8 : C8);
+        if (san.castle) {
+            const bool white = side_to_move == WHITE;
+            const uint16_t flag = san.castle == 1 ? (white ? MOVE_CASTLE_WHITE_SHORT : MOVE_CASTLE_BLACK_SHORT)
+                                                  : (white ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_BLACK_LONG);
+            san.to = castle_rule_of(flag)->king_to;
+        }
 
         Move m{};
-        // Only the coordinate form makes parse_move write its error line.
-        const std::string& in = san.input;
-        bool coordinate = in.size() >= 3 && is_file_letter(in[0]) && is_rank_digit(in[1]) && is_file_letter(in[2]);
-        int found = coordinate ? with_quiet_stderr([&] { return parse_move(in.c_str(), &m); })
-                               : parse_move(in.c_str(), &m);
+        const int found = match_move(san.input.c_str(), &m);
         int moved_kind = m.piece < 0 ? -m.piece : m.piece;
         bool captures = (m.flags & MOVE_CAPTURE) != 0;
         if (!found || m.to != san.to || moved_kind != san.kind || (san.capture && !captures)) {
             error = "illegal move: " + move_label(ply) + " " + text;
             return false;
         }
-        const int count = generate_legal_moves(legal, scores, side_to_move);
+        const int count = generate_legal_moves(legal, side_to_move);
         if (moves_fitting(san, m, legal, count) > 1) {
             error = "ambiguous move: " + move_label(ply) + " " + text;
             return false;

@@ -16,12 +16,12 @@
 constexpr int BOOK_DEFAULT_PLIES = 20;      // half-moves kept per line unless told otherwise
 constexpr uint8_t BOOK_TERMINATOR = 0x40;   // ends a line (any byte 0x40..0x7F would)
 
-// Sets up the engine's tables that move input needs (geometry, promotion
-// table, a small quiet hash table). Returns false when memory is lacking.
+// Sets up the engine's constant tables that move input needs (it needs no
+// hash table). Returns true.
 bool book_engine_init();
 
 // Plays every main-line move of game from the start position through
-// parse_move and make_move, so each stored move is legal by the engine's own
+// match_move and make_move, so each stored move is legal by the engine's own
 // rules, and returns in line the (from, to) bytes of the first max_plies
 // half-moves (fewer for a shorter game). The line ends before a promotion
 // that the engine, which replays a book move as the first legal move with its

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
 #include "search/search.h"
@@ -75,6 +76,7 @@ int dev_bench(int, char**) {
             std::fprintf(stderr, "bench: bad FEN %s\n", position.fen);
             return 1;
         }
+        game_position_changed();
         root_ply = 0;
         engine_side = side_to_move;
         max_depth = position.depth;

@@ -2,10 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/move.h"
+#include "driver/engine.h"
 #include "driver/options.h"
-#include "movegen/geometry.h"
-#include "search/hash.h"
 #include "tools/dev.h"
 
 // Safe to call any number of times (the tests call it before every case):
@@ -14,12 +12,8 @@
 // tables.
 void dev_init(long long hash_bytes_request) {
     hash_bytes = hash_bytes_request;
-    init_promotion_table();
-    if (!init_hash()) {
+    if (!init_engine()) {
         std::fprintf(stderr, "velmarch-dev: cannot allocate the hash tables\n");
         std::exit(1);
     }
-    init_knight_targets();
-    init_king_targets();
-    init_rays();
 }

@@ -5,16 +5,10 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "driver/engine.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "tools/dev.h"
-
-namespace {
-
-// The evaluation needs no transposition table; a small one keeps start-up quick.
-constexpr long long EVAL_HASH_BYTES = 1 << 16;
-
-}  // namespace
 
 // The FEN may be given as one quoted argument or as its fields in separate
 // arguments; they are joined with single blanks.
@@ -39,7 +33,7 @@ int dev_eval(int argc, char** argv) {
     }
     fen[length] = '\0';
 
-    dev_init(EVAL_HASH_BYTES);
+    init_tables();  // the evaluation needs no hash table
     if (!load_fen(fen)) {
         std::fprintf(stderr, "velmarch-dev eval: malformed FEN: %s\n", fen);
         return 2;

@@ -8,31 +8,23 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/notation.h"
-#include "movegen/attack.h"
-#include "movegen/bitboard.h"
+#include "driver/engine.h"
 #include "movegen/movegen.h"
 #include "tools/dev.h"
 #include "tools/perft.h"
 
 namespace {
 
-constexpr long long TOOL_HASH_BYTES = 1 << 20;  // the generator's scoring reads the table
 constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr size_t FEN_TEXT_SIZE = 256;
 
-// Generates into row `row` and keeps the moves that do not leave the mover's
-// king attacked, with the legality test the searches use (from the piece
-// sets, before the move). The last ply is counted in bulk: its legal moves
-// are counted, not made. The side to move flips around each deeper step, as
-// in the search.
+// The legal moves in row `row`. The last ply is counted in bulk: its legal
+// moves are counted, not made. The side to move flips around each deeper
+// step, as in the search.
 uint64_t count_leaves(int depth, int row) {
     if (depth == 0) return 1;
-    PieceSets sets;
-    collect_piece_sets(sets);
     Move* list = move_list[row];
-    const int side = side_to_move;
-    int count = generate_unscored_moves_in(list, side, sets);
-    count = keep_legal_moves(list, move_score[row], count, side, sets);
+    const int count = generate_legal_moves(list, side_to_move);
     if (depth == 1) return static_cast<uint64_t>(count);
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
@@ -92,7 +84,7 @@ int read_arguments(const char* command, int argc, char** argv, int min_depth) {
         return -1;
     }
 
-    dev_init(TOOL_HASH_BYTES);
+    init_tables();  // counting needs no hash table
     if (!load_fen(text)) {
         std::fprintf(stderr, "velmarch-dev %s: malformed FEN \"%s\"\n", command, text);
         return -1;
@@ -109,19 +101,16 @@ uint64_t perft_count(int depth) {
 
 int perft_divide(int depth, Move* moves, uint64_t* counts, int max_moves) {
     if (depth < 1 || depth > MAX_PERFT_DEPTH) return 0;
-    const int side = side_to_move;
-    const int count = generate_moves(move_list[0], move_score[0], 0, side);
+    const int count = generate_legal_moves(move_list[0], side_to_move);
     int written = 0;
     for (int i = 0; i < count && written < max_moves; i++) {
         const Move m = move_list[0][i];
         make_move(m);
-        if (!is_attacked(king_square[side], side)) {
-            side_to_move ^= 1;
-            moves[written] = m;
-            counts[written] = count_leaves(depth - 1, 1);
-            written++;
-            side_to_move ^= 1;
-        }
+        side_to_move ^= 1;
+        moves[written] = m;
+        counts[written] = count_leaves(depth - 1, 1);
+        written++;
+        side_to_move ^= 1;
         unmake_move();
     }
     return written;

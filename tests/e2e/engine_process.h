@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "velmarch_version.h"
+
 namespace e2e {
 
 enum class Stream { Out, Err };
 
 constexpr int DEFAULT_TIMEOUT_MS = 5000;
 constexpr const char* BANNER = "Chess - Velmarch";
-constexpr const char* FEATURE_LINE = "feature myname=\"Velmarch 3.0.7\" done=1";
+constexpr const char* FEATURE_LINE = "feature myname=\"Velmarch " VELMARCH_VERSION "\" done=1";
 
 class EngineProcess {
 public:

@@ -97,7 +97,7 @@ TEST(Prefixes, FeatureLineExactly) {
     std::string line;
     ASSERT_TRUE(e.expect_line(Stream::Out, BANNER));
     ASSERT_TRUE(e.next_line(Stream::Out, &line));
-    EXPECT_EQ(line, "feature myname=\"Velmarch 3.0.7\" done=1");
+    EXPECT_EQ(line, FEATURE_LINE);
 }
 
 TEST(Prefixes, GoneActsAsGo) {

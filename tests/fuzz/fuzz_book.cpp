@@ -20,7 +20,7 @@
 #include "book/book.h"
 #include "driver/engine.h"
 #include "driver/options.h"
-#include "fast_paths_check.h"
+#include "oracle/differential.h"
 #include "fuzz_check.h"
 #include "movegen/movegen.h"
 
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A move off the book (the last legal move), then the book once more.
     if (game_move_allowed()) {
-        const int count = generate_legal_moves(move_list[0], move_score[0], side_to_move);
+        const int count = generate_legal_moves(move_list[0], side_to_move);
         if (count > 0) {
             make_move(move_list[0][count - 1]);
             side_to_move ^= 1;
@@ -179,6 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     fuzz::check_game_replays();
-    FUZZ_CHECK(!fuzz::one_king_each_where_named() || fuzz::fast_paths_agree());
+    FUZZ_CHECK(!fuzz::one_king_each_where_named() || oracle::engine_differs_from_oracle().empty());
     return 0;
 }

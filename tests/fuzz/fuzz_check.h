@@ -29,6 +29,18 @@ inline void check_position_sane() {
     FUZZ_CHECK(king_square[BLACK] >= A1 && king_square[BLACK] <= H8);
 }
 
+// Exactly one king of each colour, on the square king_square names: the
+// positions the differential check is run on (edited boards may hold others).
+inline bool one_king_each_where_named() {
+    int kings[2] = {0, 0};
+    for (int s = A1; s <= H8; s++) {
+        if (board[s] == KING) kings[WHITE]++;
+        if (board[s] == -KING) kings[BLACK]++;
+    }
+    return kings[WHITE] == 1 && kings[BLACK] == 1 && board[king_square[WHITE]] == KING &&
+           board[king_square[BLACK]] == -KING;
+}
+
 // The two moves are the same record, byte for byte.
 inline bool identical(Move a, Move b) { return move_bits(a) == move_bits(b); }
 
@@ -36,8 +48,7 @@ inline bool identical(Move a, Move b) { return move_bits(a) == move_bits(b); }
 // position (the whole record agrees, not only from, to and flags).
 inline bool is_generated_legal_move(Move m, int side) {
     static Move legal[MAX_MOVES];
-    static int scores[MAX_MOVES];
-    const int count = generate_legal_moves(legal, scores, side);
+    const int count = generate_legal_moves(legal, side);
     for (int i = 0; i < count; i++)
         if (identical(legal[i], m)) return true;
     return false;

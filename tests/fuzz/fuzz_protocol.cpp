@@ -30,7 +30,7 @@
 #include "driver/xboard2.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
-#include "fast_paths_check.h"
+#include "oracle/differential.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -164,12 +164,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(book_line_count >= 0 && book_line_count <= BOOK_MAX_LINES);
     FUZZ_CHECK(std::memchr(opponent_name, '\0', sizeof opponent_name) != nullptr);
     if (ends_inside_edit(data, size)) {
+        // The edit was cut off before its "." set the position up: the board
+        // holds what was placed, but nothing derived from it is up to date,
+        // and no search ever starts from it.
         fuzz::check_position_sane();
-    } else {
-        fuzz::check_game_replays();
+        return 0;
     }
-    // Wherever the game has gone, the searches' fast paths answer as the
-    // plain routines do (on boards with one king each, where they apply).
-    if (fuzz::one_king_each_where_named()) FUZZ_CHECK(fuzz::fast_paths_agree());
+    fuzz::check_game_replays();
+    // Wherever the game has gone, the engine answers as the oracle does (on
+    // boards with one king each, where the oracle's king rules apply).
+    if (fuzz::one_king_each_where_named()) FUZZ_CHECK(oracle::engine_differs_from_oracle().empty());
     return 0;
 }

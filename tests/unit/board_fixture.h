@@ -12,7 +12,9 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/move.h"
+#include "driver/engine.h"
 #include "driver/options.h"
+#include "engine_fixture.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "tools/dev.h"
@@ -44,9 +46,10 @@ struct PositionSnapshot {
     }
 };
 
-class BoardFixture : public ::testing::Test {
+class BoardFixture : public EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         dev_init(1 << 20);
         show_board = 0;
         search_ply = 0;
@@ -58,20 +61,24 @@ protected:
         for (int& sq : board) sq = EMPTY;
         for (const Placed& p : pieces) board[p.square] = p.piece;
         setup_position();
+        game_position_changed();
     }
 
-    static void load(const char* fen) { ASSERT_EQ(load_fen(fen), 1) << fen; }
+    static void load(const char* fen) {
+        ASSERT_EQ(load_fen(fen), 1) << fen;
+        game_position_changed();
+    }
 
     static std::vector<Move> pseudo_moves(int side) {
-        int n = generate_moves(move_list[0], move_score[0], 0, side);
+        int n = generate_moves(move_list[0], side);
         return std::vector<Move>(move_list[0], move_list[0] + n);
     }
     static std::vector<Move> captures(int side) {
-        int n = generate_captures(move_list[0], move_score[0], side);
+        int n = generate_captures(move_list[0], side);
         return std::vector<Move>(move_list[0], move_list[0] + n);
     }
     static std::vector<Move> legal_moves(int side) {
-        int n = generate_legal_moves(move_list[0], move_score[0], side);
+        int n = generate_legal_moves(move_list[0], side);
         return std::vector<Move>(move_list[0], move_list[0] + n);
     }
 

@@ -71,7 +71,8 @@ TEST_F(BoardTest, LastKingFoundWins) {
 TEST_F(BoardTest, PrintsStartPositionWhenAsked) {
     show_board = 1;
     testing::internal::CaptureStdout();
-    start_position();  // setup_position prints
+    start_position();
+    game_position_changed();  // what follows a set-up in the game prints the board
     std::fflush(stdout);
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed,

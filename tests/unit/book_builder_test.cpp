@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "engine_fixture.h"
 #include "tools/book_builder.h"
 
 namespace {
@@ -28,9 +29,12 @@ std::string squares(const std::string& moves) {
     return bytes;
 }
 
-class BookReplay : public ::testing::Test {
+class BookReplay : public EngineFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(book_engine_init()); }
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(book_engine_init());
+    }
 };
 
 // The forms of the move text that games really use.

@@ -1,7 +1,7 @@
 // Shared set-up for the driver and book tests: engine tables, the default
 // settings and a new game; input fed from a pipe whose write end is closed,
-// so that the text ends in an end of input. Settings and the input are put
-// back afterwards for the other tests of the binary.
+// so that the text ends in an end of input. EngineFixture puts the state back
+// afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,13 +16,13 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
-#include "settings_snapshot.h"
+#include "engine_fixture.h"
 #include "tools/dev.h"
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public EngineFixture {
 protected:
     void SetUp() override {
-        saved_ = Settings::take();
+        EngineFixture::SetUp();
         dev_init(1 << 20);
         char name[] = "velmarch";
         char* argv[] = {name, nullptr};
@@ -34,8 +34,7 @@ protected:
         reset_input(STDIN_FILENO);
         if (read_fd_ >= 0) close(read_fd_);
         read_fd_ = -1;
-        saved_.restore();
-        stop_search = 0;
+        EngineFixture::TearDown();
     }
 
     // The reader's input becomes text, followed by the end of input.
@@ -51,6 +50,5 @@ protected:
     }
 
 private:
-    Settings saved_{};
     int read_fd_ = -1;
 };

@@ -125,17 +125,17 @@ TEST_F(EvalTest, CountersMatchReferenceAndMirrorEachOther) {
         SCOPED_TRACE(placement);
         place(placement, WHITE);
         int white[64] = {}, black[64] = {}, white_ref[64] = {}, black_ref[64] = {};
-        EXPECT_EQ(count_white_attacks(white), reference_counts(WHITE, white_ref));
-        EXPECT_EQ(count_black_attacks(black), reference_counts(BLACK, black_ref));
+        EXPECT_EQ(oracle::count_attacks(1, white), reference_counts(WHITE, white_ref));
+        EXPECT_EQ(oracle::count_attacks(-1, black), reference_counts(BLACK, black_ref));
         for (int s = A1; s <= H8; s++) {
             EXPECT_EQ(white[s], white_ref[s]) << "white, square " << s;
             EXPECT_EQ(black[s], black_ref[s]) << "black, square " << s;
         }
 
-        int white_material = count_white_attacks(std::array<int, 64>{}.data());
+        int white_material = oracle::count_attacks(1, std::array<int, 64>{}.data());
         reflect_position();
         int mirrored[64] = {};
-        EXPECT_EQ(count_black_attacks(mirrored), white_material);
+        EXPECT_EQ(oracle::count_attacks(-1, mirrored), white_material);
         for (int s = A1; s <= H8; s++) EXPECT_EQ(mirrored[mirror_square(s)], white[s]) << "square " << s;
     }
 }
@@ -144,7 +144,7 @@ TEST_F(EvalTest, CountersAddToWhatTheCallerPassed) {
     place("8/8/8/8/8/8/8/N7", WHITE);
     int counts[64];
     for (int s = A1; s <= H8; s++) counts[s] = 7;
-    EXPECT_EQ(count_white_attacks(counts), 324);
+    EXPECT_EQ(oracle::count_attacks(1, counts), 324);
     for (int s = A1; s <= H8; s++) EXPECT_EQ(counts[s], (s == B3 || s == C2) ? 10 : 7) << "square " << s;
 }
 
@@ -174,7 +174,7 @@ TEST_F(EvalTest, CornerPiecesAndBlockedLines) {
         SCOPED_TRACE(c.placement);
         place(c.placement, WHITE);
         int counts[64] = {};
-        int material = c.side == WHITE ? count_white_attacks(counts) : count_black_attacks(counts);
+        int material = c.side == WHITE ? oracle::count_attacks(1, counts) : oracle::count_attacks(-1, counts);
         EXPECT_EQ(material, c.material);
         int expected[64] = {};
         for (auto [square, count] : c.nonzero) expected[square] = count;
@@ -193,8 +193,8 @@ TEST_F(EvalTest, PawnOnItsLastRankCountsMaterialOnly) {
     };
     place("P2P3P/8/8/8/8/8/8/p2p3p", WHITE);
     Guarded white = {}, black = {};
-    EXPECT_EQ(count_white_attacks(white.counts), 300);
-    EXPECT_EQ(count_black_attacks(black.counts), 300);
+    EXPECT_EQ(oracle::count_attacks(1, white.counts), 300);
+    EXPECT_EQ(oracle::count_attacks(-1, black.counts), 300);
     for (const Guarded* g : {&white, &black}) {
         for (int i = 0; i < 16; i++) EXPECT_EQ(g->before[i], 0);
         for (int i = 0; i < 16; i++) EXPECT_EQ(g->after[i], 0);
@@ -240,8 +240,8 @@ TEST_F(EvalTest, KnownEndingScores) {
     EXPECT_EQ(game_phase, 2);
     EXPECT_EQ(evaluate(), 989);
     int w[64] = {}, b[64] = {};
-    EXPECT_EQ(count_white_attacks(w), 950);
-    EXPECT_EQ(count_black_attacks(b), 0);
+    EXPECT_EQ(oracle::count_attacks(1, w), 950);
+    EXPECT_EQ(oracle::count_attacks(-1, b), 0);
     int white_control = 0, black_control = 0;
     for (int s = A1; s <= H8; s++) {
         white_control += white_attack_weight[s] * w[s];

@@ -12,6 +12,8 @@
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "movegen/geometry.h"
+#include "engine_fixture.h"
+#include "oracle/oracle.h"
 
 namespace eval_test {
 
@@ -52,6 +54,7 @@ inline void place(const std::string& placement, int side) {
     ASSERT_EQ(rank, 0) << placement;
     ASSERT_EQ(file, 8) << placement;
     side_to_move = side;
+    collect_position_sets();
 }
 
 inline int mirror_square(int s) { return (7 - rank_of(s)) * 8 + file_of(s); }
@@ -66,6 +69,7 @@ inline void reflect_position() {
     king_square[WHITE] = mirror_square(king_square[BLACK]);
     king_square[BLACK] = mirror_square(white_king);
     side_to_move ^= 1;
+    collect_position_sets();
 }
 
 // The initial king table, as the evaluation starts with it.
@@ -81,57 +85,24 @@ constexpr int initial_king_table[64] = {
 };
 
 // Starts every test from the initial king table, phase 0 and the base
-// weights, and puts king_endgame_table, game_phase, the working weights and
-// the position back as they were afterwards: all of them are process-wide and
-// the phase-3 tilt persists, so no test may depend on another's leftovers.
-// Also fills the geometry tables.
-class EvalFixture : public ::testing::Test {
+// weights (EngineFixture puts everything back afterwards: the phase-3 tilt
+// persists, so no test may depend on another's leftovers). Also fills the
+// geometry tables.
+class EvalFixture : public EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         init_knight_targets();
         init_king_targets();
         init_rays();
-        std::memcpy(saved_table_, king_endgame_table, sizeof saved_table_);
-        std::memcpy(saved_board_, board, sizeof saved_board_);
-        std::memcpy(saved_kings_, king_square, sizeof saved_kings_);
-        std::memcpy(saved_white_weight_, white_attack_weight, sizeof saved_white_weight_);
-        std::memcpy(saved_black_weight_, black_attack_weight, sizeof saved_black_weight_);
-        saved_phase_ = game_phase;
-        saved_side_ = side_to_move;
-        std::memcpy(king_endgame_table, initial_king_table, sizeof saved_table_);
+        std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
         game_phase = 0;
         init_eval_weights(0);
     }
-    void TearDown() override {
-        std::memcpy(king_endgame_table, saved_table_, sizeof saved_table_);
-        std::memcpy(board, saved_board_, sizeof saved_board_);
-        std::memcpy(king_square, saved_kings_, sizeof saved_kings_);
-        game_phase = saved_phase_;
-        side_to_move = saved_side_;
-        std::memcpy(white_attack_weight, saved_white_weight_, sizeof saved_white_weight_);
-        std::memcpy(black_attack_weight, saved_black_weight_, sizeof saved_black_weight_);
-    }
-
-    int saved_table_[64];
-    int saved_board_[64];
-    int saved_kings_[2];
-    int saved_white_weight_[64];
-    int saved_black_weight_[64];
-    int saved_phase_ = 0;
-    int saved_side_ = WHITE;
 };
 
-// The score by the plain sums of the evaluation's definition, built on the
-// public counters, from side_to_move's view.
-inline int plain_sum_score() {
-    int w[64] = {}, b[64] = {};
-    int material = count_white_attacks(w) - count_black_attacks(b);
-    int control = 0;
-    for (int s = A1; s <= H8; s++) control += white_attack_weight[s] * w[s] - black_attack_weight[s] * b[s];
-    int factor = 5 * game_phase * game_phase;
-    int kings = factor * (king_endgame_table[king_square[WHITE]] - king_endgame_table[king_square[BLACK]]);
-    int score = material + control + kings;
-    return side_to_move == WHITE ? score : -score;
-}
+// The score by the plain sums of the evaluation's definition, from
+// side_to_move's view.
+inline int plain_sum_score() { return oracle::evaluate(); }
 
 }  // namespace eval_test

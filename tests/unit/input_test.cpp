@@ -13,29 +13,24 @@
 #include <string>
 
 #include "driver/input.h"
+#include "engine_fixture.h"
 #include "driver/options.h"
 #include "search/search.h"
 
 namespace {
 
-class InputTest : public ::testing::Test {
+class InputTest : public EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         ASSERT_EQ(pipe(fds_), 0);
         reset_input(fds_[0]);
-        saved_budget_ = move_time_budget;
-        saved_start_ = search_start_cs;
     }
     void TearDown() override {
         reset_input(STDIN_FILENO);
         for (int fd : fds_)
             if (fd >= 0) close(fd);
-        move_time_budget = saved_budget_;
-        search_start_cs = saved_start_;
-        stop_search = 0;
-        search_input_classifier = nullptr;
-        search_time_limit = NO_TIME_LIMIT;
-        search_node_limit = NO_NODE_LIMIT;
+        EngineFixture::TearDown();
     }
     void put(const std::string& text) {
         ASSERT_EQ(write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -53,7 +48,6 @@ protected:
         return std::string(buffer, static_cast<size_t>(n));
     }
     int fds_[2] = {-1, -1};
-    int saved_budget_ = 0, saved_start_ = 0;
 };
 
 TEST_F(InputTest, LinesAreBoundedAndSplit) {

@@ -316,8 +316,8 @@ TEST_F(MovegenTest, PawnOnItsOwnLastRankHasNoMoves) {
     // Alone on the board, such pawns attack nothing.
     place({{A8, PAWN}, {D8, PAWN}, {H8, PAWN}, {A1, -PAWN}, {E1, -PAWN}, {H1, -PAWN}});
     for (int s = 0; s < 64; s++) {
-        EXPECT_EQ(attacked_by_white(s), 0) << s;
-        EXPECT_EQ(attacked_by_black(s), 0) << s;
+        EXPECT_EQ(is_attacked(s, BLACK), 0) << s;
+        EXPECT_EQ(is_attacked(s, WHITE), 0) << s;
     }
 }
 
@@ -378,14 +378,9 @@ TEST_F(MovegenTest, FullRowKeepsTheFirstMoves) {
         const Move canary{0xEE, 0xEE, 0x55, 0x55, 0x55, 0x55, 0xBEEF};
         constexpr int GUARD = 16;
         std::vector<Move> list(MAX_MOVES + GUARD, canary);
-        std::vector<int> scores(MAX_MOVES + GUARD, 0x5A5A5A5A);
         for (int captures_only : {0, 1}) {
-            const int n = captures_only ? generate_captures(list.data(), scores.data(), side)
-                                        : generate_moves(list.data(), scores.data(), 0, side);
-            for (int i = MAX_MOVES; i < MAX_MOVES + GUARD; i++) {
-                EXPECT_EQ(move_bits(list[i]), move_bits(canary)) << i;
-                EXPECT_EQ(scores[i], 0x5A5A5A5A) << i;
-            }
+            const int n = captures_only ? generate_captures(list.data(), side) : generate_moves(list.data(), side);
+            for (int i = MAX_MOVES; i < MAX_MOVES + GUARD; i++) EXPECT_EQ(move_bits(list[i]), move_bits(canary)) << i;
             if (captures_only) {
                 int expected = 0;
                 for (const Move& m : reference) expected += (m.flags & MOVE_CAPTURE) != 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "engine_fixture.h"
 #include "settings_snapshot.h"
 
 namespace {
@@ -24,12 +25,7 @@ Settings parse(std::vector<std::string> args) {
 
 const Settings DEFAULTS = {0, 1, 0, 1, 1, 200, 4194304, 64, 0, 60};
 
-class OptionsTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = Settings::take(); }
-    void TearDown() override { saved_.restore(); }
-    Settings saved_{};
-};
+class OptionsTest : public EngineFixture {};
 
 TEST_F(OptionsTest, DefaultsAreAssignedOnEveryCall) {
     show_board = 7;

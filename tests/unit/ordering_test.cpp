@@ -1,6 +1,9 @@
 // Ordering scores, the move picker, the principal-variation update and the
 // clearing of the search tables.
+#include <algorithm>
 #include <climits>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "search_test_util.h"
@@ -16,23 +19,20 @@ Move capture(int from, int to, int piece, int victim) {
     return Move{uint8_t(from), uint8_t(to), int8_t(piece), int8_t(victim), 0, 0, MOVE_CAPTURE};
 }
 
-class OrderingTest : public ::testing::Test {
+class OrderingTest : public EngineFixture {
 protected:
     void SetUp() override {
-        saved_bytes_ = hash_bytes;
+        EngineFixture::SetUp();
         hash_bytes = TEST_HASH_BYTES;
         testing::internal::CaptureStderr();
         ASSERT_EQ(init_hash(), 1);
         testing::internal::GetCapturedStderr();
         clear_search_tables();
         search_ply = 0;
-        saved_ply_ = game_ply;
         game_ply = 0;  // the previous move is the empty move: its destination is a1
     }
     void TearDown() override {
-        hash_bytes = saved_bytes_;
-        search_ply = 0;
-        game_ply = saved_ply_;
+        EngineFixture::TearDown();
         clear_search_tables();
     }
     std::vector<int> score(const std::vector<Move>& moves) {
@@ -40,8 +40,6 @@ protected:
         score_moves(int(moves.size()), moves.data(), s.data(), NODE_KEY, WHITE);
         return s;
     }
-    int64_t saved_bytes_ = 0;
-    int saved_ply_ = 0;
 };
 
 }  // namespace
@@ -163,6 +161,32 @@ TEST_F(OrderingTest, PickerReturnsEachIndexOnceBestFirstFirstOfEquals) {
     EXPECT_EQ(partial[2], 1);
     int equal[] = {4, 4, 4, 4};
     for (int n = 0; n < 4; n++) EXPECT_EQ(pick_best_move(equal, 4), n);
+}
+
+// The picker returns the indices in the order of a stable sort by falling
+// score, whatever the scores (ties, negative ones, a single move).
+TEST(MovePickerTest, FollowsAStableSortByScore) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 500; round++) {
+        const int count = 1 + static_cast<int>(random() % MAX_MOVES);
+        std::vector<int> scores(count);
+        const int spread = round % 3 == 0 ? 3 : 2000000;  // many ties, or few
+        for (int& v : scores) v = static_cast<int>(random() % (2 * spread)) - spread;
+        if (round % 7 == 0) scores[random() % count] = INT_MIN + 1;
+        if (round % 11 == 0) scores[random() % count] = INT_MAX;
+
+        std::vector<int> expected(count);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return scores[a] > scores[b]; });
+
+        std::vector<int> working = scores;
+        for (int n = 0; n < count; n++) ASSERT_EQ(pick_best_move(working.data(), count), expected[n]) << "round " << round;
+
+        // The searches' picker: lazy picks first, then the sorted rest.
+        working = scores;
+        MovePicker picker(working.data(), count);
+        for (int n = 0; n < count; n++) ASSERT_EQ(picker.next(), expected[n]) << "round " << round << " pick " << n;
+    }
 }
 
 TEST_F(OrderingTest, UpdatePvCopiesTheChildLine) {

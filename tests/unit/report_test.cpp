@@ -70,10 +70,10 @@ TEST_F(ReportTest, MarkersTakeTheFirstRuleThatApplies) {
         const std::string line = report(2, 10);
         ASSERT_GE(line.size(), 3u);
         EXPECT_EQ(line[2], c.marker) << line;
-        // The flags are cleared by a printed report; stop_search is not.
-        EXPECT_EQ(failed_low, 0);
-        EXPECT_EQ(failed_high, 0);
-        EXPECT_EQ(best_move_changed, 0);
+        // The report only reads the marks: clearing them is the search's.
+        EXPECT_EQ(failed_low, c.low);
+        EXPECT_EQ(failed_high, c.high);
+        EXPECT_EQ(best_move_changed, c.changed);
         EXPECT_EQ(stop_search, c.stop);
     }
 }

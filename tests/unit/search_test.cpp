@@ -1,8 +1,10 @@
 // Main search: repetition scores, transposition-table results, mate and
 // stalemate below and at the root, the check extension, the last plies of
-// the per-ply tables, and stopping on the clock.
+// the per-ply tables, stopping on the clock, and the marks of root reports.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "eval/eval.h"
 #include "search_test_util.h"
@@ -185,4 +187,24 @@ TEST_F(MainSearchTest, StopsAtTheFirstPollOnceTheTimeIsUp) {
     EXPECT_EQ(next_poll_nodes, 2 * POLL_INTERVAL);
     EXPECT_EQ(search_ply, 0);
     EXPECT_EQ(game_ply, 0);
+}
+
+// The marks of an iteration go with the next root line reported and are then
+// cleared by the search, so later lines of the same iteration carry their own.
+TEST_F(MainSearchTest, RootReportsClearTheIterationMarks) {
+    load(START);
+    post_thinking = 1;
+    failed_low = 1;
+    best_move_changed = 0;
+    testing::internal::CaptureStdout();
+    search(-INF_SCORE, INF_SCORE, 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    ASSERT_GE(lines.size(), 2u) << out;  // a later root move improved on the first
+    EXPECT_EQ(lines[0][2], '-') << lines[0];
+    for (size_t i = 1; i < lines.size(); i++) EXPECT_EQ(lines[i][2], '&') << lines[i];
+    EXPECT_EQ(failed_low, 0);
+    EXPECT_EQ(best_move_changed, 0);
 }

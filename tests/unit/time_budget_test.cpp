@@ -7,25 +7,11 @@
 
 #include "board/board.h"
 #include "driver/command.h"
+#include "engine_fixture.h"
 
 namespace {
 
-class TimeBudgetTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_time_ = my_time;
-        saved_increment_ = level_increment;
-        saved_ply_ = game_ply;
-        saved_known_ = clock_known;
-    }
-    void TearDown() override {
-        my_time = saved_time_;
-        level_increment = saved_increment_;
-        game_ply = saved_ply_;
-        clock_known = saved_known_;
-    }
-    int saved_time_ = 0, saved_increment_ = 0, saved_ply_ = 0, saved_known_ = 0;
-};
+class TimeBudgetTest : public EngineFixture {};
 
 TEST_F(TimeBudgetTest, Table) {
     const struct {

@@ -59,7 +59,7 @@ TEST_F(DoubledKingTest, EveryKingMoveIsTakenBackToTheSameKingSquare) {
     place_ranks(DOUBLED_KINGS);
     ASSERT_EQ(king_square[BLACK], E8);
     const PositionSnapshot before = PositionSnapshot::take();
-    const int count = generate_moves(move_list[0], move_score[0], 0, BLACK);
+    const int count = generate_moves(move_list[0], BLACK);
     int moves_of_a8_king = 0;
     for (int i = 0; i < count; i++) {
         const Move m = move_list[0][i];
@@ -74,7 +74,7 @@ TEST_F(DoubledKingTest, EveryKingMoveIsTakenBackToTheSameKingSquare) {
 
 // The generated move from -> to of the side to move.
 Move generated(int from, int to) {
-    const int count = generate_moves(move_list[0], move_score[0], 0, side_to_move);
+    const int count = generate_moves(move_list[0], side_to_move);
     for (int i = 0; i < count; i++)
         if (move_list[0][i].from == from && move_list[0][i].to == to) return move_list[0][i];
     ADD_FAILURE() << "no move " << from << "-" << to;
@@ -210,7 +210,7 @@ TEST_F(CrowdedBoardSearchTest, OnlyQuitEndsTheFirstIterationAndNoUnsearchedMoveI
     const Move made = move_history[0];
     unmake_move();
     side_to_move = WHITE;
-    const int count = generate_legal_moves(move_list[0], move_score[0], WHITE);
+    const int count = generate_legal_moves(move_list[0], WHITE);
     bool found = false;
     for (int i = 0; i < count; i++) found = found || same_move(move_list[0][i], made);
     EXPECT_TRUE(found);

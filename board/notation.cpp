@@ -162,6 +162,10 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
 int parse_move(const char* text, Move* out) {
     Move* moves = move_list[0];
     const int count = generate_legal_moves(moves, move_score[0], side_to_move);
+    return parse_move_in(text, moves, count, out);
+}
+
+int parse_move_in(const char* text, const Move* moves, int count, Move* out) {
     if (is_file_letter(text[0]) && is_rank_digit(text[1]) && is_file_letter(text[2]))
         return parse_coordinate(text, moves, count, out);
     return parse_algebraic(text, moves, count, out);

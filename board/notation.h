@@ -8,6 +8,9 @@
 // of move_list). Returns 1 with the move in out, 0 otherwise; a rejected text
 // in coordinate form writes its error line on standard error.
 int parse_move(const char* text, Move* out);
+// The same match against moves, count legal moves of side_to_move in the
+// order generate_legal_moves gives them (parse_move generates them first).
+int parse_move_in(const char* text, const Move* moves, int count, Move* out);
 
 // "e2e4 " or "e7e8q": always five characters plus the terminating zero.
 // out must hold at least 8 bytes. Returns 1.

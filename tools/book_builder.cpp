@@ -16,6 +16,7 @@
 #include "board/notation.h"
 #include "book/book.h"
 #include "driver/options.h"
+#include "movegen/bitboard.h"
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
@@ -224,9 +225,16 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         return false;
     }
 
-    std::memcpy(board, initial_board, sizeof board);
+    // Back to the start position: the previous game is taken back move by
+    // move, which is much cheaper than a new set-up (that clears the search
+    // tables too); anything else on the board gets the full set-up.
+    while (game_ply > 0) unmake_move();
     side_to_move = WHITE;
-    setup_position();
+    if (std::memcmp(board, initial_board, sizeof board) != 0 || castle_word[0] != 0 || king_square[WHITE] != E1 ||
+        king_square[BLACK] != E8) {
+        std::memcpy(board, initial_board, sizeof board);
+        setup_position();
+    }
 
     // The line ends before a promotion the engine would replay as another.
     bool line_open = true;
@@ -243,19 +251,30 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         }
         if (san.castle) san.to = side_to_move == WHITE ? (san.castle == 1 ? G1 : C1) : (san.castle == 1 ? G8 : C8);
 
+        // The legal moves to the text's destination, once for the move input
+        // and the tests below, which look at no other: the generator's list
+        // cut to that square and filtered with the searches' legality test,
+        // in the order of generate_legal_moves.
+        PieceSets sets;
+        collect_piece_sets(sets);
+        const int generated = generate_unscored_moves_in(legal, side_to_move, sets);
+        int count = 0;
+        for (int k = 0; k < generated; k++)
+            if (legal[k].to == san.to) legal[count++] = legal[k];
+        count = keep_legal_moves(legal, scores, count, side_to_move, sets);
+
         Move m{};
-        // Only the coordinate form makes parse_move write its error line.
+        // Only the coordinate form makes the move input write its error line.
         const std::string& in = san.input;
         bool coordinate = in.size() >= 3 && is_file_letter(in[0]) && is_rank_digit(in[1]) && is_file_letter(in[2]);
-        int found = coordinate ? with_quiet_stderr([&] { return parse_move(in.c_str(), &m); })
-                               : parse_move(in.c_str(), &m);
+        int found = coordinate ? with_quiet_stderr([&] { return parse_move_in(in.c_str(), legal, count, &m); })
+                               : parse_move_in(in.c_str(), legal, count, &m);
         int moved_kind = m.piece < 0 ? -m.piece : m.piece;
         bool captures = (m.flags & MOVE_CAPTURE) != 0;
         if (!found || m.to != san.to || moved_kind != san.kind || (san.capture && !captures)) {
             error = "illegal move: " + move_label(ply) + " " + text;
             return false;
         }
-        const int count = generate_legal_moves(legal, scores, side_to_move);
         if (moves_fitting(san, m, legal, count) > 1) {
             error = "ambiguous move: " + move_label(ply) + " " + text;
             return false;
@@ -272,41 +291,168 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
     return true;
 }
 
-void BookCollector::add(const std::string& line) {
-    Seen& seen = lines_[line];
-    if (seen.count == 0) seen.first = static_cast<int>(lines_.size());
-    seen.count++;
-    games_++;
+namespace {
+
+// A line with how often it was seen and when first, as the runs hold it.
+struct CountedLine {
+    std::string line;
+    uint64_t count = 0;
+    uint64_t first = 0;
+};
+
+// Book order: more frequent first, ties in the order first seen.
+bool comes_before(const CountedLine& a, const CountedLine& b) {
+    if (a.count != b.count) return a.count > b.count;
+    return a.first < b.first;
 }
 
-BookCollector::Selection BookCollector::select(int max_lines) const {
-    Selection result;
-    result.distinct = static_cast<int>(lines_.size());
-
-    // In sorted order every line that a line L begins follows L directly, so
-    // L is the start of a longer line exactly when it begins its successor.
-    struct Kept {
-        const std::string* line;
-        Seen seen;
-    };
-    std::vector<Kept> kept;
-    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-        auto next = std::next(it);
-        if (next != lines_.end() && next->first.compare(0, it->first.size(), it->first) == 0) {
-            result.prefixes_dropped++;
-            continue;
+// One sorted run in a temporary file, read back record by record:
+// length (4 bytes), count (4), first (8), the line's bytes.
+class RunReader {
+public:
+    explicit RunReader(std::FILE* f) : f_(f) { std::rewind(f_); }
+    // False at the end of the run (or on a read error: failed()).
+    bool next(CountedLine& out) {
+        uint32_t head[2];
+        uint64_t first;
+        if (std::fread(head, sizeof head, 1, f_) != 1) return false;
+        if (std::fread(&first, sizeof first, 1, f_) != 1 || head[0] > (1u << 20)) {
+            failed_ = true;
+            return false;
         }
-        kept.push_back({&it->first, it->second});
+        out.line.resize(head[0]);
+        if (head[0] > 0 && std::fread(out.line.data(), head[0], 1, f_) != 1) {
+            failed_ = true;
+            return false;
+        }
+        out.count = head[1];
+        out.first = first;
+        return true;
     }
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
-        if (a.seen.count != b.seen.count) return a.seen.count > b.seen.count;
-        return a.seen.first < b.seen.first;
-    });
-    if (static_cast<int>(kept.size()) > max_lines) {
-        result.over_limit = static_cast<int>(kept.size()) - max_lines;
-        kept.resize(max_lines);
+    bool failed() const { return failed_ || std::ferror(f_) != 0; }
+
+private:
+    std::FILE* f_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+BookCollector::BookCollector(size_t memory_limit) : memory_limit_(memory_limit) {}
+
+BookCollector::~BookCollector() {
+    for (std::FILE* f : runs_) std::fclose(f);
+}
+
+void BookCollector::add(const std::string& line) {
+    games_++;
+    if (failed()) return;
+    entries_.push_back({text_.size(), static_cast<uint32_t>(line.size()), 1, static_cast<uint64_t>(games_)});
+    text_ += line;
+    if (text_.size() + entries_.size() * sizeof(Entry) >= memory_limit_) spill();
+}
+
+void BookCollector::spill() {
+    const char* text = text_.data();
+    auto less = [text](const Entry& a, const Entry& b) {
+        const int c = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length));
+        return c != 0 ? c < 0 : a.length < b.length;
+    };
+    std::sort(entries_.begin(), entries_.end(), less);
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) {
+        error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
+        return;
     }
-    for (const Kept& k : kept) result.lines.push_back(*k.line);
+    runs_.push_back(f);
+    bool ok = true;
+    for (size_t i = 0; i < entries_.size() && ok;) {
+        // Equal lines lie together: one record with their count and the first add.
+        Entry e = entries_[i];
+        size_t j = i + 1;
+        for (; j < entries_.size() && !less(e, entries_[j]); j++) {
+            e.count += entries_[j].count;
+            e.first = std::min(e.first, entries_[j].first);
+        }
+        const uint32_t head[2] = {e.length, e.count};
+        ok = std::fwrite(head, sizeof head, 1, f) == 1 && std::fwrite(&e.first, sizeof e.first, 1, f) == 1 &&
+             (e.length == 0 || std::fwrite(text + e.offset, e.length, 1, f) == 1);
+        i = j;
+    }
+    if (std::fflush(f) != 0) ok = false;
+    if (!ok) error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
+    text_.clear();
+    entries_.clear();
+}
+
+BookCollector::Selection BookCollector::select(int max_lines) {
+    Selection result;
+    if (!entries_.empty()) spill();
+
+    // The distinct lines in sorted order: every line that a line L begins
+    // follows L directly, so L is the start of a longer line exactly when it
+    // begins its successor. The kept lines pass through a heap whose top is
+    // the last of the best max_lines so far.
+    std::vector<CountedLine> best;
+    int candidates = 0;
+    auto keep = [&](CountedLine& c) {
+        candidates++;
+        if (max_lines <= 0) return;
+        if (static_cast<int>(best.size()) < max_lines) {
+            best.push_back(std::move(c));
+            std::push_heap(best.begin(), best.end(), comes_before);
+        } else if (comes_before(c, best.front())) {
+            std::pop_heap(best.begin(), best.end(), comes_before);
+            best.back() = std::move(c);
+            std::push_heap(best.begin(), best.end(), comes_before);
+        }
+    };
+    CountedLine previous;
+    bool have_previous = false;
+    auto take = [&](CountedLine& line) {
+        result.distinct++;
+        if (have_previous) {
+            if (line.line.compare(0, previous.line.size(), previous.line) == 0) result.prefixes_dropped++;
+            else keep(previous);
+        }
+        previous = std::move(line);
+        have_previous = true;
+    };
+
+    // Merge of the runs: the reader with the smallest line first; equal lines
+    // of different runs are added up.
+    std::vector<RunReader> readers;
+    std::vector<CountedLine> heads(runs_.size());
+    for (std::FILE* f : runs_) readers.emplace_back(f);
+    auto greater = [&heads](size_t a, size_t b) { return heads[a].line > heads[b].line; };
+    std::vector<size_t> heap;
+    for (size_t r = 0; r < readers.size(); r++)
+        if (readers[r].next(heads[r])) heap.push_back(r);
+    std::make_heap(heap.begin(), heap.end(), greater);
+    CountedLine current;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), greater);
+        const size_t r = heap.back();
+        current = std::move(heads[r]);
+        if (readers[r].next(heads[r])) std::push_heap(heap.begin(), heap.end(), greater);
+        else heap.pop_back();
+        while (!heap.empty() && heads[heap.front()].line == current.line) {
+            std::pop_heap(heap.begin(), heap.end(), greater);
+            const size_t s = heap.back();
+            current.count += heads[s].count;
+            current.first = std::min(current.first, heads[s].first);
+            if (readers[s].next(heads[s])) std::push_heap(heap.begin(), heap.end(), greater);
+            else heap.pop_back();
+        }
+        take(current);
+    }
+    if (have_previous) keep(previous);
+    for (const RunReader& reader : readers)
+        if (reader.failed() && error_.empty()) error_ = "cannot read back a temporary file";
+
+    std::sort(best.begin(), best.end(), comes_before);
+    result.over_limit = candidates - static_cast<int>(best.size());
+    for (CountedLine& c : best) result.lines.push_back(std::move(c.line));
     return result;
 }
 

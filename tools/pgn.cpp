@@ -48,7 +48,7 @@ int PgnReader::get() {
         c = pushed_;
         pushed_ = -2;
     } else {
-        c = std::getc(in_);
+        c = getc_unlocked(in_);  // one reader per file: no locking per byte
     }
     // at_line_start_ stays set over leading blanks, so an indented "[" or
     // "%" still counts as the first thing on its line.
@@ -63,7 +63,7 @@ int PgnReader::get() {
 
 // The next character without taking it; the line bookkeeping is left alone.
 int PgnReader::peek() {
-    if (pushed_ == -2) pushed_ = std::getc(in_);
+    if (pushed_ == -2) pushed_ = getc_unlocked(in_);
     return pushed_;
 }
 

@@ -163,12 +163,21 @@ int main(int argc, char** argv) {
     std::printf("games read: %d, skipped: %d, unfinished (*): %d\n", games, skipped, unfinished);
     struct Output {
         const char* name;
-        const BookCollector& book;
+        BookCollector& book;
         const char* side;
     };
     const Output outputs[] = {{"white.bin", white_book, "White"}, {"black.bin", black_book, "Black"}};
-    for (const Output& out : outputs) {
-        BookCollector::Selection selection = out.book.select(BOOK_MAX_LINES);
+    BookCollector::Selection selections[2];
+    for (int k = 0; k < 2; k++) {
+        selections[k] = outputs[k].book.select(BOOK_MAX_LINES);
+        if (outputs[k].book.failed()) {
+            std::fprintf(stderr, "velmarch-book: %s; no book written\n", outputs[k].book.error().c_str());
+            return 1;
+        }
+    }
+    for (int k = 0; k < 2; k++) {
+        const Output& out = outputs[k];
+        const BookCollector::Selection& selection = selections[k];
         std::string path = directory + "/" + out.name;
         std::string error;
         if (!write_book_file(path, selection.lines, error)) {

@@ -76,13 +76,15 @@ struct SanMove {
 
 bool read_san(std::string t, SanMove& out, std::string& error) {
     while (!t.empty() && (t.back() == '+' || t.back() == '#')) t.pop_back();
-    if (t == "O-O" || t == "0-0") {
-        out = {"O-O", KING, -1, 1, false};
-        return true;
-    }
-    if (t == "O-O-O" || t == "0-0-0") {
-        out = {"O-O-O", KING, -1, 2, false};
-        return true;
+    if (!t.empty() && (t[0] == 'O' || t[0] == '0')) {
+        if (t == "O-O" || t == "0-0") {
+            out = {"O-O", KING, -1, 1, false};
+            return true;
+        }
+        if (t == "O-O-O" || t == "0-0-0") {
+            out = {"O-O-O", KING, -1, 2, false};
+            return true;
+        }
     }
     if (t.size() >= 3 && piece_kind_of_letter(t[0]) != 0) {
         // Piece move: letter, origin hint (file, rank, or both), optional x,
@@ -240,6 +242,10 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
     bool line_open = true;
     Move legal[MAX_MOVES];
     int scores[MAX_MOVES];
+    // The piece sets of the board, brought up to date after each move as the
+    // searches do it.
+    PieceSets sets;
+    collect_piece_sets(sets);
     for (size_t i = 0; i < game.moves.size() && game_move_allowed(); i++) {
         const std::string& text = game.moves[i];
         const int ply = static_cast<int>(i);
@@ -255,8 +261,6 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         // and the tests below, which look at no other: the generator's list
         // cut to that square and filtered with the searches' legality test,
         // in the order of generate_legal_moves.
-        PieceSets sets;
-        collect_piece_sets(sets);
         const int generated = generate_unscored_moves_in(legal, side_to_move, sets);
         int count = 0;
         for (int k = 0; k < generated; k++)
@@ -281,7 +285,11 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         }
         if (ply < max_plies && (m.flags & MOVE_PROMOTION_MASK) && !replayed_as_written(m, legal, count))
             line_open = false;
+        const WrittenSquares written = squares_written_by(m);
+        int before[4];
+        for (int k = 0; k < written.count; k++) before[k] = board[written.square[k]];
         make_move(m);
+        update_piece_sets(sets, written, before);
         side_to_move ^= 1;
         if (ply < max_plies && line_open) {
             line.push_back(static_cast<char>(m.from));

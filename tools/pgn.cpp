@@ -25,7 +25,10 @@ bool all_digits(const std::string& s) {
     return true;
 }
 
-bool is_result(const std::string& s) { return s == "1-0" || s == "0-1" || s == "1/2-1/2"; }
+bool is_result(const std::string& s) {
+    if (s.size() != 3 && s.size() != 7) return false;  // most tokens are moves: one length test
+    return s == "1-0" || s == "0-1" || s == "1/2-1/2";
+}
 
 }  // namespace
 
@@ -40,6 +43,15 @@ const std::string* PgnGame::tag(const char* name) const {
     for (const PgnTag& t : tags)
         if (t.name == name) return &t.value;
     return nullptr;
+}
+
+void PgnGame::clear() {
+    number = 0;
+    line = 0;
+    tags.clear();
+    moves.clear();
+    move_count = 0;
+    result.clear();
 }
 
 int PgnReader::get() {
@@ -168,7 +180,7 @@ void PgnReader::resync(bool in_move_text) {
 }
 
 PgnStatus PgnReader::next(PgnGame& game, std::string& error) {
-    game = PgnGame();
+    game.clear();
     error.clear();
 
     if (!started_) {

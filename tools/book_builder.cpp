@@ -2,7 +2,9 @@
 #include "tools/book_builder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -297,6 +299,165 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         }
     }
     return true;
+}
+
+namespace {
+
+constexpr int MAX_REPLAY_JOBS = 8;
+
+// Writes all bytes to fd; false on an error.
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A result as a worker sends it: ok (1 byte), length (4), line or error.
+void append_result(std::string& out, const ReplayResult& r) {
+    const std::string& text = r.ok ? r.line : r.error;
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    out.push_back(r.ok ? 1 : 0);
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out += text;
+}
+
+// Reads the results of a worker's games back; false when the bytes do not
+// hold exactly that many results.
+bool decode_results(const std::string& in, std::vector<ReplayResult>& results, size_t begin, size_t end) {
+    size_t at = 0;
+    for (size_t i = begin; i < end; i++) {
+        uint32_t length = 0;
+        if (in.size() - at < 1 + sizeof length) return false;
+        const bool ok = in[at] == 1;
+        std::memcpy(&length, in.data() + at + 1, sizeof length);
+        at += 1 + sizeof length;
+        if (in.size() - at < length) return false;
+        (ok ? results[i].line : results[i].error).assign(in, at, length);
+        results[i].ok = ok;
+        at += length;
+    }
+    return at == in.size();
+}
+
+}  // namespace
+
+int default_replay_jobs() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(std::clamp<long>(n, 1, MAX_REPLAY_JOBS));
+}
+
+ReplayBatch::~ReplayBatch() {
+    for (Worker& k : workers_) {
+        if (k.fd >= 0) close(k.fd);
+        if (k.pid > 0) {
+            int status = 0;
+            while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
+
+void ReplayBatch::start(const std::vector<const PgnGame*>& games, int max_plies, int jobs) {
+    games_ = games;
+    max_plies_ = max_plies;
+    workers_.clear();
+    const size_t n = games.size();
+    results_.assign(n, ReplayResult());
+    // Small batches are not worth a process.
+    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), n / 16);
+    if (count <= 1) {
+        for (size_t i = 0; i < n; i++) results_[i].ok = replay_game(*games[i], max_plies, results_[i].line, results_[i].error);
+        return;
+    }
+    workers_.resize(count);
+    std::fflush(nullptr);
+    for (size_t w = 0; w < count; w++) {
+        Worker& k = workers_[w];
+        k.begin = n * w / count;
+        k.end = n * (w + 1) / count;
+        int fds[2];
+        if (pipe(fds) != 0) continue;
+        fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for the results while the caller reads on
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            continue;
+        }
+        if (pid == 0) {
+            // The worker: its share of the games, the results down the pipe.
+            close(fds[0]);
+            for (size_t v = 0; v < w; v++)
+                if (workers_[v].fd >= 0) close(workers_[v].fd);
+            std::string out;
+            for (size_t i = k.begin; i < k.end; i++) {
+                ReplayResult r;
+                r.ok = replay_game(*games[i], max_plies, r.line, r.error);
+                append_result(out, r);
+            }
+            _exit(write_all(fds[1], out.data(), out.size()) ? 0 : 1);
+        }
+        close(fds[1]);
+        k.pid = pid;
+        k.fd = fds[0];
+    }
+}
+
+bool ReplayBatch::finish(std::vector<ReplayResult>& results) {
+    // Read every pipe as data comes, so that no worker waits on a full pipe.
+    bool ok = true;
+    for (;;) {
+        std::vector<pollfd> open;
+        for (const Worker& k : workers_)
+            if (k.fd >= 0) open.push_back({k.fd, POLLIN, 0});
+        if (open.empty()) break;
+        if (poll(open.data(), open.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (const pollfd& p : open) {
+            if (p.revents == 0) continue;
+            for (Worker& k : workers_) {
+                if (k.fd != p.fd) continue;
+                char buffer[1 << 16];
+                const ssize_t got = read(k.fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    k.bytes.append(buffer, static_cast<size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    if (got < 0) ok = false;
+                    close(k.fd);
+                    k.fd = -1;
+                }
+            }
+        }
+    }
+    for (Worker& k : workers_) {
+        if (k.fd >= 0) {
+            close(k.fd);
+            k.fd = -1;
+        }
+        if (k.pid < 0) {
+            // No process could be started for these games.
+            for (size_t i = k.begin; i < k.end; i++)
+                results_[i].ok = replay_game(*games_[i], max_plies_, results_[i].line, results_[i].error);
+            continue;
+        }
+        int status = 0;
+        while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        k.pid = -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decode_results(k.bytes, results_, k.begin, k.end))
+            ok = false;
+    }
+    workers_.clear();
+    results.swap(results_);
+    return ok;
 }
 
 namespace {

@@ -31,6 +31,47 @@ bool book_engine_init();
 // without moves. Moves beyond the engine's game length limit are not played.
 bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::string& error);
 
+// The outcome of replay_game for one game.
+struct ReplayResult {
+    bool ok = false;
+    std::string line;   // when ok
+    std::string error;  // when not
+};
+// replay_game for every game of a batch, results[i] for games[i]. With jobs
+// above 1 the batch is shared among that many worker processes (the engine's
+// position is one global state, so each worker is a process of its own), and
+// the results come back through pipes in the order of the games; without
+// them, or when a worker cannot be started, the games are replayed here.
+// start returns at once when workers run, so that the caller can read the
+// next batch meanwhile (the workers have their own copy of the games);
+// finish waits for them and is false when a worker's results could not be
+// read.
+class ReplayBatch {
+public:
+    ReplayBatch() = default;
+    ~ReplayBatch();
+    ReplayBatch(const ReplayBatch&) = delete;
+    ReplayBatch& operator=(const ReplayBatch&) = delete;
+
+    void start(const std::vector<const PgnGame*>& games, int max_plies, int jobs);
+    bool finish(std::vector<ReplayResult>& results);
+
+private:
+    struct Worker {
+        int pid = -1;
+        int fd = -1;
+        size_t begin = 0, end = 0;
+        std::string bytes;
+    };
+    std::vector<const PgnGame*> games_;
+    int max_plies_ = 0;
+    std::vector<Worker> workers_;
+    std::vector<ReplayResult> results_;  // of the games replayed here
+};
+// Worker processes velmarch-book uses by default: the processors online, at
+// most 8.
+int default_replay_jobs();
+
 // Distinct lines of one book with how often each was seen, in bounded memory:
 // the lines are gathered in memory up to memory_limit bytes, and each full
 // batch is sorted, merged with its duplicates and written to a temporary

@@ -53,7 +53,9 @@ const char* const HELP =
     "them, a knight: a line ends before any promotion to another piece.\n"
     "\n"
     "Each book is written to a temporary file in DIR and renamed over the old\n"
-    "book only when complete.\n"
+    "book only when complete. The memory used does not grow with the number of\n"
+    "distinct lines: past 64 MiB per book they go to sorted temporary files in\n"
+    "/tmp, merged at the end.\n"
     "\n"
     "Exit codes: 0 books written (or file listed), 1 a file could not be read or\n"
     "written (no book is left half written), 2 bad arguments.\n";

@@ -23,7 +23,9 @@ int first_iteration;
 
 namespace {
 
-constexpr int READ_CHUNK = 4096;
+// Also the look-ahead for a "quit" while the first iteration runs
+// (session_end_waiting): more than any interface has waiting at once.
+constexpr int READ_CHUNK = 65536;
 constexpr int64_t CENTIS_PER_SECOND = 100;
 constexpr int64_t NANOS_PER_CENTI = 10000000;
 

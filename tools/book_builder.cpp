@@ -521,13 +521,30 @@ void BookCollector::add(const std::string& line) {
     if (text_.size() + entries_.size() * sizeof(Entry) >= memory_limit_) spill();
 }
 
-void BookCollector::spill() {
+void BookCollector::sort_batch() {
     const char* text = text_.data();
     auto less = [text](const Entry& a, const Entry& b) {
         const int c = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length));
         return c != 0 ? c < 0 : a.length < b.length;
     };
     std::sort(entries_.begin(), entries_.end(), less);
+    // Equal lines lie together: one entry with their count and the first add.
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size();) {
+        Entry e = entries_[i];
+        size_t j = i + 1;
+        for (; j < entries_.size() && !less(e, entries_[j]); j++) {
+            e.count += entries_[j].count;
+            e.first = std::min(e.first, entries_[j].first);
+        }
+        entries_[kept++] = e;
+        i = j;
+    }
+    entries_.resize(kept);
+}
+
+void BookCollector::spill() {
+    sort_batch();
     std::FILE* f = std::tmpfile();
     if (f == nullptr) {
         error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
@@ -535,18 +552,11 @@ void BookCollector::spill() {
     }
     runs_.push_back(f);
     bool ok = true;
-    for (size_t i = 0; i < entries_.size() && ok;) {
-        // Equal lines lie together: one record with their count and the first add.
-        Entry e = entries_[i];
-        size_t j = i + 1;
-        for (; j < entries_.size() && !less(e, entries_[j]); j++) {
-            e.count += entries_[j].count;
-            e.first = std::min(e.first, entries_[j].first);
-        }
+    for (size_t i = 0; i < entries_.size() && ok; i++) {
+        const Entry& e = entries_[i];
         const uint32_t head[2] = {e.length, e.count};
         ok = std::fwrite(head, sizeof head, 1, f) == 1 && std::fwrite(&e.first, sizeof e.first, 1, f) == 1 &&
-             (e.length == 0 || std::fwrite(text + e.offset, e.length, 1, f) == 1);
-        i = j;
+             (e.length == 0 || std::fwrite(text_.data() + e.offset, e.length, 1, f) == 1);
     }
     if (std::fflush(f) != 0) ok = false;
     if (!ok) error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
@@ -556,7 +566,10 @@ void BookCollector::spill() {
 
 BookCollector::Selection BookCollector::select(int max_lines) {
     Selection result;
-    if (!entries_.empty()) spill();
+    // Lines that all fit in memory need no temporary file.
+    const bool in_memory = runs_.empty();
+    if (in_memory) sort_batch();
+    else if (!entries_.empty()) spill();
 
     // The distinct lines in sorted order: every line that a line L begins
     // follows L directly, so L is the start of a longer line exactly when it
@@ -587,6 +600,16 @@ BookCollector::Selection BookCollector::select(int max_lines) {
         previous = std::move(line);
         have_previous = true;
     };
+
+    if (in_memory) {
+        CountedLine line;
+        for (const Entry& e : entries_) {
+            line.line.assign(text_, e.offset, e.length);
+            line.count = e.count;
+            line.first = e.first;
+            take(line);
+        }
+    }
 
     // Merge of the runs: the reader with the smallest line first; equal lines
     // of different runs are added up.

@@ -75,8 +75,9 @@ int default_replay_jobs();
 // Distinct lines of one book with how often each was seen, in bounded memory:
 // the lines are gathered in memory up to memory_limit bytes, and each full
 // batch is sorted, merged with its duplicates and written to a temporary
-// file as a sorted run. select merges the runs, so the memory used does not
-// grow with the number of distinct lines (only by a small buffer per run).
+// file as a sorted run. select merges the runs (or sorts the one batch when
+// everything fit), so the memory used does not grow with the number of
+// distinct lines (only by a small buffer per run).
 class BookCollector {
 public:
     static constexpr size_t DEFAULT_MEMORY_LIMIT = size_t{64} << 20;
@@ -112,7 +113,8 @@ private:
         uint32_t count;
         uint64_t first;   // number of the add that first brought the line
     };
-    void spill();  // sorts the batch in memory and writes it as a run
+    void sort_batch();  // sorts the batch in memory and merges equal lines
+    void spill();       // sort_batch, then writes the batch as a run
 
     size_t memory_limit_;
     std::string text_;            // bytes of the lines of the batch in memory

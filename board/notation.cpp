@@ -156,13 +156,18 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
     return 0;
 }
 
+// The text against count legal moves, with the error lines or without.
+int match_in(const char* text, const Move* moves, int count, Move* out, bool report) {
+    if (is_file_letter(text[0]) && is_rank_digit(text[1]) && is_file_letter(text[2]))
+        return parse_coordinate(text, moves, count, out, report);
+    return parse_algebraic(text, moves, count, out);
+}
+
 // parse_move, with its error lines or without.
 int read_move(const char* text, Move* out, bool report) {
     Move* moves = move_list[0];
     const int count = generate_legal_moves(moves, side_to_move);
-    if (is_file_letter(text[0]) && is_rank_digit(text[1]) && is_file_letter(text[2]))
-        return parse_coordinate(text, moves, count, out, report);
-    return parse_algebraic(text, moves, count, out);
+    return match_in(text, moves, count, out, report);
 }
 
 }  // namespace
@@ -170,6 +175,10 @@ int read_move(const char* text, Move* out, bool report) {
 int parse_move(const char* text, Move* out) { return read_move(text, out, true); }
 
 int match_move(const char* text, Move* out) { return read_move(text, out, false); }
+
+int match_move_in(const char* text, const Move* moves, int count, Move* out) {
+    return match_in(text, moves, count, out, false);
+}
 
 // Squares of a record are written from their low six bits, so even a damaged
 // record gives five characters.

@@ -32,8 +32,9 @@ namespace {
 
 // The reader's buffer is also the queue of the lines a search has
 // classified: they stay in it, in order, until read_input_line hands them
-// out. A read never fills the last INPUT_LINE_QUEUE_SIZE bytes, so a line
-// can always be put back in front.
+// out, and the look-ahead for a "quit" while the first iteration runs
+// (session_end_waiting). A read never fills the last INPUT_LINE_QUEUE_SIZE
+// bytes, so a line can always be put back in front.
 constexpr int PENDING_SIZE = 65536;
 constexpr int READ_CHUNK = PENDING_SIZE - INPUT_LINE_QUEUE_SIZE;
 constexpr int64_t CENTIS_PER_SECOND = 100;

@@ -2,7 +2,9 @@
 #include "tools/book_builder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +17,9 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/book.h"
-#include "driver/options.h"
-#include "movegen/geometry.h"
-#include "movegen/movegen.h"
-#include "search/hash.h"
 #include "driver/engine.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
 
 namespace {
 
@@ -54,13 +54,15 @@ struct SanMove {
 
 bool read_san(std::string t, SanMove& out, std::string& error) {
     while (!t.empty() && (t.back() == '+' || t.back() == '#')) t.pop_back();
-    if (t == "O-O" || t == "0-0") {
-        out = {"O-O", KING, -1, 1, false};
-        return true;
-    }
-    if (t == "O-O-O" || t == "0-0-0") {
-        out = {"O-O-O", KING, -1, 2, false};
-        return true;
+    if (!t.empty() && (t[0] == 'O' || t[0] == '0')) {
+        if (t == "O-O" || t == "0-0") {
+            out = {"O-O", KING, -1, 1, false};
+            return true;
+        }
+        if (t == "O-O-O" || t == "0-0-0") {
+            out = {"O-O-O", KING, -1, 2, false};
+            return true;
+        }
     }
     if (t.size() >= 3 && piece_kind_of_letter(t[0]) != 0) {
         // Piece move: letter, origin hint (file, rank, or both), optional x,
@@ -198,9 +200,16 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         return false;
     }
 
-    std::memcpy(board, initial_board, sizeof board);
+    // Back to the start position: the previous game is taken back move by
+    // move, which is cheaper than a new set-up; anything else on the board
+    // gets the full set-up.
+    while (game_ply > 0) unmake_move();
     side_to_move = WHITE;
-    setup_position();
+    if (std::memcmp(board, initial_board, sizeof board) != 0 || castle_word[0] != 0 || king_square[WHITE] != E1 ||
+        king_square[BLACK] != E8) {
+        std::memcpy(board, initial_board, sizeof board);
+        setup_position();
+    }
 
     // The line ends before a promotion the engine would replay as another.
     bool line_open = true;
@@ -221,15 +230,24 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
             san.to = castle_rule_of(flag)->king_to;
         }
 
+        // The legal moves to the text's destination, once for the move input
+        // and the tests below, which look at no other: the generator's list
+        // cut to that square and filtered with the searches' legality test,
+        // in the order of generate_legal_moves.
+        const int generated = generate_moves(legal, side_to_move);
+        const KingSafety safety = king_safety(side_to_move);
+        int count = 0;
+        for (int k = 0; k < generated; k++)
+            if (legal[k].to == san.to && !leaves_king_attacked(safety, legal[k])) legal[count++] = legal[k];
+
         Move m{};
-        const int found = match_move(san.input.c_str(), &m);
+        const int found = match_move_in(san.input.c_str(), legal, count, &m);
         int moved_kind = m.piece < 0 ? -m.piece : m.piece;
         bool captures = (m.flags & MOVE_CAPTURE) != 0;
         if (!found || m.to != san.to || moved_kind != san.kind || (san.capture && !captures)) {
             error = "illegal move: " + move_label(ply) + " " + text;
             return false;
         }
-        const int count = generate_legal_moves(legal, side_to_move);
         if (moves_fitting(san, m, legal, count) > 1) {
             error = "ambiguous move: " + move_label(ply) + " " + text;
             return false;
@@ -246,41 +264,350 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
     return true;
 }
 
-void BookCollector::add(const std::string& line) {
-    Seen& seen = lines_[line];
-    if (seen.count == 0) seen.first = static_cast<int>(lines_.size());
-    seen.count++;
-    games_++;
+namespace {
+
+constexpr int MAX_REPLAY_JOBS = 8;
+
+// Writes all bytes to fd; false on an error.
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
-BookCollector::Selection BookCollector::select(int max_lines) const {
-    Selection result;
-    result.distinct = static_cast<int>(lines_.size());
+// A result as a worker sends it: ok (1 byte), length (4), line or error.
+void append_result(std::string& out, const ReplayResult& r) {
+    const std::string& text = r.ok ? r.line : r.error;
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    out.push_back(r.ok ? 1 : 0);
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out += text;
+}
 
-    // In sorted order every line that a line L begins follows L directly, so
-    // L is the start of a longer line exactly when it begins its successor.
-    struct Kept {
-        const std::string* line;
-        Seen seen;
-    };
-    std::vector<Kept> kept;
-    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-        auto next = std::next(it);
-        if (next != lines_.end() && next->first.compare(0, it->first.size(), it->first) == 0) {
-            result.prefixes_dropped++;
+// Reads the results of a worker's games back; false when the bytes do not
+// hold exactly that many results.
+bool decode_results(const std::string& in, std::vector<ReplayResult>& results, size_t begin, size_t end) {
+    size_t at = 0;
+    for (size_t i = begin; i < end; i++) {
+        uint32_t length = 0;
+        if (in.size() - at < 1 + sizeof length) return false;
+        const bool ok = in[at] == 1;
+        std::memcpy(&length, in.data() + at + 1, sizeof length);
+        at += 1 + sizeof length;
+        if (in.size() - at < length) return false;
+        (ok ? results[i].line : results[i].error).assign(in, at, length);
+        results[i].ok = ok;
+        at += length;
+    }
+    return at == in.size();
+}
+
+}  // namespace
+
+int default_replay_jobs() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(std::clamp<long>(n, 1, MAX_REPLAY_JOBS));
+}
+
+ReplayBatch::~ReplayBatch() {
+    for (Worker& k : workers_) {
+        if (k.fd >= 0) close(k.fd);
+        if (k.pid > 0) {
+            int status = 0;
+            while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
+
+void ReplayBatch::start(const std::vector<const PgnGame*>& games, int max_plies, int jobs) {
+    games_ = games;
+    max_plies_ = max_plies;
+    workers_.clear();
+    const size_t n = games.size();
+    results_.assign(n, ReplayResult());
+    // Small batches are not worth a process.
+    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), n / 16);
+    if (count <= 1) {
+        for (size_t i = 0; i < n; i++) results_[i].ok = replay_game(*games[i], max_plies, results_[i].line, results_[i].error);
+        return;
+    }
+    workers_.resize(count);
+    std::fflush(nullptr);
+    for (size_t w = 0; w < count; w++) {
+        Worker& k = workers_[w];
+        k.begin = n * w / count;
+        k.end = n * (w + 1) / count;
+        int fds[2];
+        if (pipe(fds) != 0) continue;
+        fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for the results while the caller reads on
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
             continue;
         }
-        kept.push_back({&it->first, it->second});
+        if (pid == 0) {
+            // The worker: its share of the games, the results down the pipe.
+            close(fds[0]);
+            for (size_t v = 0; v < w; v++)
+                if (workers_[v].fd >= 0) close(workers_[v].fd);
+            std::string out;
+            for (size_t i = k.begin; i < k.end; i++) {
+                ReplayResult r;
+                r.ok = replay_game(*games[i], max_plies, r.line, r.error);
+                append_result(out, r);
+            }
+            _exit(write_all(fds[1], out.data(), out.size()) ? 0 : 1);
+        }
+        close(fds[1]);
+        k.pid = pid;
+        k.fd = fds[0];
     }
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
-        if (a.seen.count != b.seen.count) return a.seen.count > b.seen.count;
-        return a.seen.first < b.seen.first;
-    });
-    if (static_cast<int>(kept.size()) > max_lines) {
-        result.over_limit = static_cast<int>(kept.size()) - max_lines;
-        kept.resize(max_lines);
+}
+
+bool ReplayBatch::finish(std::vector<ReplayResult>& results) {
+    // Read every pipe as data comes, so that no worker waits on a full pipe.
+    bool ok = true;
+    for (;;) {
+        std::vector<pollfd> open;
+        for (const Worker& k : workers_)
+            if (k.fd >= 0) open.push_back({k.fd, POLLIN, 0});
+        if (open.empty()) break;
+        if (poll(open.data(), open.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (const pollfd& p : open) {
+            if (p.revents == 0) continue;
+            for (Worker& k : workers_) {
+                if (k.fd != p.fd) continue;
+                char buffer[1 << 16];
+                const ssize_t got = read(k.fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    k.bytes.append(buffer, static_cast<size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    if (got < 0) ok = false;
+                    close(k.fd);
+                    k.fd = -1;
+                }
+            }
+        }
     }
-    for (const Kept& k : kept) result.lines.push_back(*k.line);
+    for (Worker& k : workers_) {
+        if (k.fd >= 0) {
+            close(k.fd);
+            k.fd = -1;
+        }
+        if (k.pid < 0) {
+            // No process could be started for these games.
+            for (size_t i = k.begin; i < k.end; i++)
+                results_[i].ok = replay_game(*games_[i], max_plies_, results_[i].line, results_[i].error);
+            continue;
+        }
+        int status = 0;
+        while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        k.pid = -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decode_results(k.bytes, results_, k.begin, k.end))
+            ok = false;
+    }
+    workers_.clear();
+    results.swap(results_);
+    return ok;
+}
+
+namespace {
+
+// A line with how often it was seen and when first, as the runs hold it.
+struct CountedLine {
+    std::string line;
+    uint64_t count = 0;
+    uint64_t first = 0;
+};
+
+// Book order: more frequent first, ties in the order first seen.
+bool comes_before(const CountedLine& a, const CountedLine& b) {
+    if (a.count != b.count) return a.count > b.count;
+    return a.first < b.first;
+}
+
+// One sorted run in a temporary file, read back record by record:
+// length (4 bytes), count (4), first (8), the line's bytes.
+class RunReader {
+public:
+    explicit RunReader(std::FILE* f) : f_(f) { std::rewind(f_); }
+    // False at the end of the run (or on a read error: failed()).
+    bool next(CountedLine& out) {
+        uint32_t head[2];
+        uint64_t first;
+        if (std::fread(head, sizeof head, 1, f_) != 1) return false;
+        if (std::fread(&first, sizeof first, 1, f_) != 1 || head[0] > (1u << 20)) {
+            failed_ = true;
+            return false;
+        }
+        out.line.resize(head[0]);
+        if (head[0] > 0 && std::fread(out.line.data(), head[0], 1, f_) != 1) {
+            failed_ = true;
+            return false;
+        }
+        out.count = head[1];
+        out.first = first;
+        return true;
+    }
+    bool failed() const { return failed_ || std::ferror(f_) != 0; }
+
+private:
+    std::FILE* f_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+BookCollector::BookCollector(size_t memory_limit) : memory_limit_(memory_limit) {}
+
+BookCollector::~BookCollector() {
+    for (std::FILE* f : runs_) std::fclose(f);
+}
+
+void BookCollector::add(const std::string& line) {
+    games_++;
+    if (failed()) return;
+    entries_.push_back({text_.size(), static_cast<uint32_t>(line.size()), 1, static_cast<uint64_t>(games_)});
+    text_ += line;
+    if (text_.size() + entries_.size() * sizeof(Entry) >= memory_limit_) spill();
+}
+
+void BookCollector::sort_batch() {
+    const char* text = text_.data();
+    auto less = [text](const Entry& a, const Entry& b) {
+        const int c = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length));
+        return c != 0 ? c < 0 : a.length < b.length;
+    };
+    std::sort(entries_.begin(), entries_.end(), less);
+    // Equal lines lie together: one entry with their count and the first add.
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size();) {
+        Entry e = entries_[i];
+        size_t j = i + 1;
+        for (; j < entries_.size() && !less(e, entries_[j]); j++) {
+            e.count += entries_[j].count;
+            e.first = std::min(e.first, entries_[j].first);
+        }
+        entries_[kept++] = e;
+        i = j;
+    }
+    entries_.resize(kept);
+}
+
+void BookCollector::spill() {
+    sort_batch();
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) {
+        error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
+        return;
+    }
+    runs_.push_back(f);
+    bool ok = true;
+    for (size_t i = 0; i < entries_.size() && ok; i++) {
+        const Entry& e = entries_[i];
+        const uint32_t head[2] = {e.length, e.count};
+        ok = std::fwrite(head, sizeof head, 1, f) == 1 && std::fwrite(&e.first, sizeof e.first, 1, f) == 1 &&
+             (e.length == 0 || std::fwrite(text_.data() + e.offset, e.length, 1, f) == 1);
+    }
+    if (std::fflush(f) != 0) ok = false;
+    if (!ok) error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
+    text_.clear();
+    entries_.clear();
+}
+
+BookCollector::Selection BookCollector::select(int max_lines) {
+    Selection result;
+    // Lines that all fit in memory need no temporary file.
+    const bool in_memory = runs_.empty();
+    if (in_memory) sort_batch();
+    else if (!entries_.empty()) spill();
+
+    // The distinct lines in sorted order: every line that a line L begins
+    // follows L directly, so L is the start of a longer line exactly when it
+    // begins its successor. The kept lines pass through a heap whose top is
+    // the last of the best max_lines so far.
+    std::vector<CountedLine> best;
+    int candidates = 0;
+    auto keep = [&](CountedLine& c) {
+        candidates++;
+        if (max_lines <= 0) return;
+        if (static_cast<int>(best.size()) < max_lines) {
+            best.push_back(std::move(c));
+            std::push_heap(best.begin(), best.end(), comes_before);
+        } else if (comes_before(c, best.front())) {
+            std::pop_heap(best.begin(), best.end(), comes_before);
+            best.back() = std::move(c);
+            std::push_heap(best.begin(), best.end(), comes_before);
+        }
+    };
+    CountedLine previous;
+    bool have_previous = false;
+    auto take = [&](CountedLine& line) {
+        result.distinct++;
+        if (have_previous) {
+            if (line.line.compare(0, previous.line.size(), previous.line) == 0) result.prefixes_dropped++;
+            else keep(previous);
+        }
+        previous = std::move(line);
+        have_previous = true;
+    };
+
+    if (in_memory) {
+        CountedLine line;
+        for (const Entry& e : entries_) {
+            line.line.assign(text_, e.offset, e.length);
+            line.count = e.count;
+            line.first = e.first;
+            take(line);
+        }
+    }
+
+    // Merge of the runs: the reader with the smallest line first; equal lines
+    // of different runs are added up.
+    std::vector<RunReader> readers;
+    std::vector<CountedLine> heads(runs_.size());
+    for (std::FILE* f : runs_) readers.emplace_back(f);
+    auto greater = [&heads](size_t a, size_t b) { return heads[a].line > heads[b].line; };
+    std::vector<size_t> heap;
+    for (size_t r = 0; r < readers.size(); r++)
+        if (readers[r].next(heads[r])) heap.push_back(r);
+    std::make_heap(heap.begin(), heap.end(), greater);
+    CountedLine current;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), greater);
+        const size_t r = heap.back();
+        current = std::move(heads[r]);
+        if (readers[r].next(heads[r])) std::push_heap(heap.begin(), heap.end(), greater);
+        else heap.pop_back();
+        while (!heap.empty() && heads[heap.front()].line == current.line) {
+            std::pop_heap(heap.begin(), heap.end(), greater);
+            const size_t s = heap.back();
+            current.count += heads[s].count;
+            current.first = std::min(current.first, heads[s].first);
+            if (readers[s].next(heads[s])) std::push_heap(heap.begin(), heap.end(), greater);
+            else heap.pop_back();
+        }
+        take(current);
+    }
+    if (have_previous) keep(previous);
+    for (const RunReader& reader : readers)
+        if (reader.failed() && error_.empty()) error_ = "cannot read back a temporary file";
+
+    std::sort(best.begin(), best.end(), comes_before);
+    result.over_limit = candidates - static_cast<int>(best.size());
+    for (CountedLine& c : best) result.lines.push_back(std::move(c.line));
     return result;
 }
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,11 +31,68 @@ bool book_engine_init();
 // without moves. Moves beyond the engine's game length limit are not played.
 bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::string& error);
 
-// Distinct lines of one book with how often each was seen.
+// The outcome of replay_game for one game.
+struct ReplayResult {
+    bool ok = false;
+    std::string line;   // when ok
+    std::string error;  // when not
+};
+// replay_game for every game of a batch, results[i] for games[i]. With jobs
+// above 1 the batch is shared among that many worker processes (the engine's
+// position is one global state, so each worker is a process of its own), and
+// the results come back through pipes in the order of the games; without
+// them, or when a worker cannot be started, the games are replayed here.
+// start returns at once when workers run, so that the caller can read the
+// next batch meanwhile (the workers have their own copy of the games);
+// finish waits for them and is false when a worker's results could not be
+// read.
+class ReplayBatch {
+public:
+    ReplayBatch() = default;
+    ~ReplayBatch();
+    ReplayBatch(const ReplayBatch&) = delete;
+    ReplayBatch& operator=(const ReplayBatch&) = delete;
+
+    void start(const std::vector<const PgnGame*>& games, int max_plies, int jobs);
+    bool finish(std::vector<ReplayResult>& results);
+
+private:
+    struct Worker {
+        int pid = -1;
+        int fd = -1;
+        size_t begin = 0, end = 0;
+        std::string bytes;
+    };
+    std::vector<const PgnGame*> games_;
+    int max_plies_ = 0;
+    std::vector<Worker> workers_;
+    std::vector<ReplayResult> results_;  // of the games replayed here
+};
+// Worker processes velmarch-book uses by default: the processors online, at
+// most 8.
+int default_replay_jobs();
+
+// Distinct lines of one book with how often each was seen, in bounded memory:
+// the lines are gathered in memory up to memory_limit bytes, and each full
+// batch is sorted, merged with its duplicates and written to a temporary
+// file as a sorted run. select merges the runs (or sorts the one batch when
+// everything fit), so the memory used does not grow with the number of
+// distinct lines (only by a small buffer per run).
 class BookCollector {
 public:
+    static constexpr size_t DEFAULT_MEMORY_LIMIT = size_t{64} << 20;
+    explicit BookCollector(size_t memory_limit = DEFAULT_MEMORY_LIMIT);
+    ~BookCollector();
+    BookCollector(const BookCollector&) = delete;
+    BookCollector& operator=(const BookCollector&) = delete;
+
     void add(const std::string& line);
     int games() const { return games_; }
+    // A temporary file could not be written or read back; error says why.
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    // Runs written to temporary files so far.
+    int runs() const { return static_cast<int>(runs_.size()); }
 
     struct Selection {
         std::vector<std::string> lines;  // the lines to write, most frequent first
@@ -46,16 +103,25 @@ public:
     // Drops every line that is the start of a longer collected line (the
     // engine would leave the book at its end although the longer line goes
     // on), orders the rest by frequency (ties: the line seen first comes
-    // first) and keeps at most max_lines.
-    Selection select(int max_lines) const;
+    // first) and keeps at most max_lines. Called once, after the last add.
+    Selection select(int max_lines);
 
 private:
-    struct Seen {
-        int count = 0;
-        int first = 0;  // order of first appearance
+    struct Entry {
+        uint64_t offset;  // of the line's bytes in text_
+        uint32_t length;
+        uint32_t count;
+        uint64_t first;   // number of the add that first brought the line
     };
-    std::map<std::string, Seen> lines_;
+    void sort_batch();  // sorts the batch in memory and merges equal lines
+    void spill();       // sort_batch, then writes the batch as a run
+
+    size_t memory_limit_;
+    std::string text_;            // bytes of the lines of the batch in memory
+    std::vector<Entry> entries_;  // the batch in memory
+    std::vector<std::FILE*> runs_;
     int games_ = 0;
+    std::string error_;
 };
 
 // Writes the lines as a book file at path: to a temporary file in the same

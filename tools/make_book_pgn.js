@@ -5,15 +5,19 @@
 // they run to mates, draws and long endings, and almost every line of 20
 // half-moves is distinct: the worst case for the book builder's memory. One
 // game in 500 is broken on purpose (an ambiguous move, an illegal move, a
-// promotion without a piece, a truncated comment), so that the broken-game
-// messages are part of the comparison.
+// promotion without a piece, an unclosed comment), so that the broken-game
+// messages are part of the comparison; polyglot stops at the first broken
+// game, so give it the file written with "clean", which leaves them out.
+// chess.js writes some 150 games a second: run several seeds at once and
+// concatenate the files.
 //
 //   npm install chess.js@1.4.0        (in any directory on NODE_PATH, or here)
-//   node tools/make_book_pgn.js GAMES SEED > games.pgn
+//   node tools/make_book_pgn.js GAMES SEED [clean] > games.pgn
 const { Chess } = require("chess.js");
 
 const games = Number(process.argv[2] || 20000);
 let seed = Number(process.argv[3] || 1) >>> 0;
+const clean = process.argv[4] === "clean";
 const MAX_PLIES = 160;
 
 // xorshift32: the same file for the same seed.
@@ -79,6 +83,7 @@ const flush = () => {
 for (let n = 1; n <= games; n++) {
     const { sans, result } = playGame();
     const parts = moveText(sans);
+    if (n % 500 === 0 && clean) continue;
     if (n % 500 === 0) {
         const kind = (n / 500) % 4;
         if (kind === 0) parts.splice(Math.min(parts.length, 6), 0, "Nd2");  // not legal or ambiguous

@@ -25,7 +25,10 @@ bool all_digits(const std::string& s) {
     return true;
 }
 
-bool is_result(const std::string& s) { return s == "1-0" || s == "0-1" || s == "1/2-1/2"; }
+bool is_result(const std::string& s) {
+    if (s.size() != 3 && s.size() != 7) return false;  // most tokens are moves: one length test
+    return s == "1-0" || s == "0-1" || s == "1/2-1/2";
+}
 
 }  // namespace
 
@@ -42,13 +45,22 @@ const std::string* PgnGame::tag(const char* name) const {
     return nullptr;
 }
 
+void PgnGame::clear() {
+    number = 0;
+    line = 0;
+    tags.clear();
+    moves.clear();
+    move_count = 0;
+    result.clear();
+}
+
 int PgnReader::get() {
     int c;
     if (pushed_ != -2) {
         c = pushed_;
         pushed_ = -2;
     } else {
-        c = std::getc(in_);
+        c = getc_unlocked(in_);  // one reader per file: no locking per byte
     }
     // at_line_start_ stays set over leading blanks, so an indented "[" or
     // "%" still counts as the first thing on its line.
@@ -63,7 +75,7 @@ int PgnReader::get() {
 
 // The next character without taking it; the line bookkeeping is left alone.
 int PgnReader::peek() {
-    if (pushed_ == -2) pushed_ = std::getc(in_);
+    if (pushed_ == -2) pushed_ = getc_unlocked(in_);
     return pushed_;
 }
 
@@ -168,7 +180,7 @@ void PgnReader::resync(bool in_move_text) {
 }
 
 PgnStatus PgnReader::next(PgnGame& game, std::string& error) {
-    game = PgnGame();
+    game.clear();
     error.clear();
 
     if (!started_) {

@@ -39,6 +39,8 @@ struct PgnGame {
 
     // Value of the first tag with this name, nullptr when there is none.
     const std::string* tag(const char* name) const;
+    // Back to an empty game, keeping the memory of the lists for the next one.
+    void clear();
 };
 
 enum class PgnStatus {

@@ -13,8 +13,12 @@
 
 namespace {
 
+// Games read before the well-formed ones among them are replayed: enough to
+// keep the workers busy, few enough to bound the memory they take.
+constexpr size_t REPLAY_BATCH = 1024;
+
 const char* const USAGE =
-    "usage: velmarch-book [-p PLIES] [-o DIR] FILE.pgn...\n"
+    "usage: velmarch-book [-p PLIES] [-o DIR] [-j JOBS] FILE.pgn...\n"
     "       velmarch-book dump BOOKFILE\n"
     "       velmarch-book --help\n";
 
@@ -26,6 +30,8 @@ const char* const HELP =
     "  -p PLIES  half-moves kept per book line, 1..60 (default 20)\n"
     "  -o DIR    directory in which white.bin and black.bin are written\n"
     "            (default: the working directory, where the engine looks for them)\n"
+    "  -j JOBS   processes that replay the games, 1..64 (default: the processors\n"
+    "            online, at most 8); the books and messages do not depend on it\n"
     "  dump      prints the lines of a book file as the engine reads them\n"
     "\n"
     "Each game is replayed from the start position through the engine's own move\n"
@@ -47,7 +53,9 @@ const char* const HELP =
     "them, a knight: a line ends before any promotion to another piece.\n"
     "\n"
     "Each book is written to a temporary file in DIR and renamed over the old\n"
-    "book only when complete.\n"
+    "book only when complete. The memory used does not grow with the number of\n"
+    "distinct lines: past 64 MiB per book they go to sorted temporary files in\n"
+    "/tmp, merged at the end.\n"
     "\n"
     "Exit codes: 0 books written (or file listed), 1 a file could not be read or\n"
     "written (no book is left half written), 2 bad arguments.\n";
@@ -94,14 +102,21 @@ int main(int argc, char** argv) {
     }
 
     int plies = BOOK_DEFAULT_PLIES;
+    int jobs = default_replay_jobs();
     std::string directory = ".";
     std::vector<const char*> inputs;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
-        if (std::strcmp(a, "-p") == 0 || std::strcmp(a, "-o") == 0) {
+        if (std::strcmp(a, "-p") == 0 || std::strcmp(a, "-o") == 0 || std::strcmp(a, "-j") == 0) {
             if (i + 1 >= argc) return usage_error("an option lacks its value");
             const char* value = argv[++i];
-            if (a[1] == 'p') {
+            if (a[1] == 'j') {
+                char* end = nullptr;
+                long n = std::strtol(value, &end, 10);
+                if (*value == '\0' || *end != '\0' || n < 1 || n > 64)
+                    return usage_error("-j takes a number of processes from 1 to 64");
+                jobs = static_cast<int>(n);
+            } else if (a[1] == 'p') {
                 char* end = nullptr;
                 long n = std::strtol(value, &end, 10);
                 if (*value == '\0' || *end != '\0' || n < 1 || n > BOOK_MAX_PLIES)
@@ -127,6 +142,19 @@ int main(int argc, char** argv) {
 
     BookCollector white_book, black_book;
     int games = 0, skipped = 0, unfinished = 0;
+    // The games are read in batches; the well-formed ones of a batch are
+    // replayed by the worker processes while the next batch is read, and
+    // then every game of the batch is taken in file order, so that messages
+    // and books do not depend on the workers.
+    struct Read {
+        PgnGame game;
+        PgnStatus status = PgnStatus::END;
+        std::string error;
+    };
+    std::vector<Read> batches[2] = {std::vector<Read>(REPLAY_BATCH), std::vector<Read>(REPLAY_BATCH)};
+    std::vector<const PgnGame*> to_replay;
+    std::vector<ReplayResult> results;
+    ReplayBatch replay;
     for (const char* input : inputs) {
         std::FILE* f = std::fopen(input, "rb");
         if (f == nullptr) {
@@ -134,28 +162,73 @@ int main(int argc, char** argv) {
             return 1;
         }
         PgnReader reader(f);
-        PgnGame game;
-        std::string error;
+        bool file_done = false, read_error = false;
+        // Reads the next batch into b; the number of games read.
+        auto read_batch = [&](std::vector<Read>& b) {
+            size_t count = 0;
+            while (!file_done && count < b.size()) {
+                Read& r = b[count];
+                r.status = reader.next(r.game, r.error);
+                if (r.status == PgnStatus::END || r.status == PgnStatus::READ_ERROR) {
+                    read_error = r.status == PgnStatus::READ_ERROR;
+                    file_done = true;
+                    break;
+                }
+                count++;
+            }
+            return count;
+        };
+        auto start_replay = [&](std::vector<Read>& b, size_t count) {
+            to_replay.clear();
+            for (size_t i = 0; i < count; i++)
+                if (b[i].status == PgnStatus::GAME) to_replay.push_back(&b[i].game);
+            replay.start(to_replay, plies, jobs);
+        };
+        int current = 0;
+        size_t count = read_batch(batches[current]);
+        start_replay(batches[current], count);
         for (;;) {
-            PgnStatus status = reader.next(game, error);
-            if (status == PgnStatus::END) break;
-            if (status == PgnStatus::READ_ERROR) {
-                std::fprintf(stderr, "velmarch-book: cannot read %s; no book written\n", input);
+            // The next batch is read while the workers replay this one.
+            const size_t next_count = read_batch(batches[1 - current]);
+            if (!replay.finish(results)) {
+                std::fprintf(stderr, "velmarch-book: a replay worker failed; no book written\n");
                 std::fclose(f);
                 return 1;
             }
-            games++;
-            std::string line;
-            if (status == PgnStatus::GAME && !replay_game(game, plies, line, error)) status = PgnStatus::SKIPPED;
-            if (status == PgnStatus::SKIPPED) {
-                skipped++;
-                std::fprintf(stderr, "velmarch-book: %s: game %d (line %d) skipped: %s\n", input, game.number,
-                             game.line, error.c_str());
-                continue;
+            size_t next_result = 0;
+            for (size_t i = 0; i < count; i++) {
+                Read& r = batches[current][i];
+                const PgnGame& game = r.game;
+                games++;
+                std::string line;
+                if (r.status == PgnStatus::GAME) {
+                    ReplayResult& result = results[next_result++];
+                    if (result.ok) {
+                        line = std::move(result.line);
+                    } else {
+                        r.status = PgnStatus::SKIPPED;
+                        r.error = std::move(result.error);
+                    }
+                }
+                if (r.status == PgnStatus::SKIPPED) {
+                    skipped++;
+                    std::fprintf(stderr, "velmarch-book: %s: game %d (line %d) skipped: %s\n", input, game.number,
+                                 game.line, r.error.c_str());
+                    continue;
+                }
+                if (game.result == "1-0" || game.result == "1/2-1/2") white_book.add(line);
+                if (game.result == "0-1" || game.result == "1/2-1/2") black_book.add(line);
+                if (game.result == "*") unfinished++;
             }
-            if (game.result == "1-0" || game.result == "1/2-1/2") white_book.add(line);
-            if (game.result == "0-1" || game.result == "1/2-1/2") black_book.add(line);
-            if (game.result == "*") unfinished++;
+            if (next_count == 0) break;
+            current = 1 - current;
+            count = next_count;
+            start_replay(batches[current], count);
+        }
+        if (read_error) {
+            std::fprintf(stderr, "velmarch-book: cannot read %s; no book written\n", input);
+            std::fclose(f);
+            return 1;
         }
         std::fclose(f);
     }
@@ -163,12 +236,21 @@ int main(int argc, char** argv) {
     std::printf("games read: %d, skipped: %d, unfinished (*): %d\n", games, skipped, unfinished);
     struct Output {
         const char* name;
-        const BookCollector& book;
+        BookCollector& book;
         const char* side;
     };
     const Output outputs[] = {{"white.bin", white_book, "White"}, {"black.bin", black_book, "Black"}};
-    for (const Output& out : outputs) {
-        BookCollector::Selection selection = out.book.select(BOOK_MAX_LINES);
+    BookCollector::Selection selections[2];
+    for (int k = 0; k < 2; k++) {
+        selections[k] = outputs[k].book.select(BOOK_MAX_LINES);
+        if (outputs[k].book.failed()) {
+            std::fprintf(stderr, "velmarch-book: %s; no book written\n", outputs[k].book.error().c_str());
+            return 1;
+        }
+    }
+    for (int k = 0; k < 2; k++) {
+        const Output& out = outputs[k];
+        const BookCollector::Selection& selection = selections[k];
         std::string path = directory + "/" + out.name;
         std::string error;
         if (!write_book_file(path, selection.lines, error)) {

@@ -275,6 +275,40 @@ TEST_F(BookTool, FailureLeavesExistingBooksAlone) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a book gets the mode of any new file, not the temporary file's";
 }
 
+// Thousands of games, some broken in every way the replay reports, across
+// several batches: the worker processes give the same books and the same
+// messages in the same order as one process.
+TEST_F(BookTool, WorkerProcessesChangeNothing) {
+    const char* const white[] = {"e4", "d4", "c4", "Nf3", "g3", "b3"};
+    const char* const black[] = {"e5", "d5", "c5", "Nf6", "g6", "e6"};
+    const char* const third[] = {"Nc3", "a3", "h3", "Nh3", "Na3"};
+    const char* const results[] = {"1-0", "0-1", "1/2-1/2", "*"};
+    std::string pgn;
+    for (int g = 0; g < 2500; g++) {
+        std::string moves = std::string("1. ") + white[g % 6] + " " + black[(g / 6) % 6] + " 2. " + third[(g / 36) % 5] +
+                            " a6 3. Rb1 b5";
+        if (g % 97 == 5) moves += " 4. Ke3";          // illegal
+        if (g % 89 == 7) moves += " 4. Nf9";          // no move
+        if (g % 83 == 3) moves += " 4. {unclosed";    // a comment running into the next games
+        pgn += "[Event \"" + std::to_string(g) + "\"]\n[Result \"" + results[g % 4] + "\"]\n\n" + moves + " " +
+               results[g % 4] + "\n\n";
+    }
+    write("many.pgn", pgn);
+    tool_run::Result one = run_book({"-j", "1", "-o", dir_, path("many.pgn")});
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    const std::string white_one = read("white.bin"), black_one = read("black.bin");
+    tool_run::Result four = run_book({"-j", "4", "-o", dir_, path("many.pgn")});
+    ASSERT_EQ(four.exit_code, 0) << four.err;
+    EXPECT_EQ(four.out, one.out);
+    EXPECT_EQ(four.err, one.err);
+    EXPECT_EQ(read("white.bin"), white_one);
+    EXPECT_EQ(read("black.bin"), black_one);
+    EXPECT_NE(one.err.find("illegal move: 4. Ke3"), std::string::npos);
+    EXPECT_NE(one.err.find("not a move: 4. Nf9"), std::string::npos);
+    EXPECT_NE(one.err.find("comment longer than"), std::string::npos);
+    EXPECT_GT(white_one.size(), 100u);
+}
+
 TEST_F(BookTool, BadArgumentsExitWithTwo) {
     write("games.pgn", FIXTURE);
     const std::vector<std::vector<std::string>> cases = {
@@ -282,6 +316,8 @@ TEST_F(BookTool, BadArgumentsExitWithTwo) {
         {"-p", "0", "games.pgn"},
         {"-p", "61", "games.pgn"},
         {"-p", "ten", "games.pgn"},
+        {"-j", "0", "games.pgn"},
+        {"-j", "two", "games.pgn"},
         {"-p"},
         {"-q", "games.pgn"},
         {"dump"},

@@ -167,33 +167,41 @@ TEST_F(BookReplay, LineLengthAndLaterMovesChecked) {
     EXPECT_FALSE(replay_game(game_of({"e4", "e5", "Nf3", "Nc6", "Bb9"}), 3, line, error));
 }
 
+// The collector keeps its memory bounded by writing sorted runs to temporary
+// files: the selection is the same whether everything stays in memory, every
+// line makes a run of its own, or runs hold a few lines each.
+const size_t MEMORY_LIMITS[] = {BookCollector::DEFAULT_MEMORY_LIMIT, 1, 200};
+
 TEST(BookSelection, MostFrequentFirstTiesInOrderSeenPrefixesDropped) {
-    BookCollector book;
-    book.add("AB");      // seen first, once
-    book.add("CDEF");    // twice
-    book.add("CD");      // begins CDEF: dropped
-    book.add("CDEF");
-    book.add("GH");      // once, after AB
-    book.add("GHIJ");    // begins with GH, so GH is dropped
-    book.add("KL");
-    book.add("KL");
-    book.add("KL");
-    EXPECT_EQ(book.games(), 9);
-    BookCollector::Selection s = book.select(BOOK_MAX_LINES);
-    EXPECT_EQ(s.lines, (std::vector<std::string>{"KL", "CDEF", "AB", "GHIJ"}));
-    EXPECT_EQ(s.distinct, 6);
-    EXPECT_EQ(s.prefixes_dropped, 2);
-    EXPECT_EQ(s.over_limit, 0);
+    for (size_t limit : MEMORY_LIMITS) {
+        SCOPED_TRACE(limit);
+        BookCollector book(limit);
+        book.add("AB");      // seen first, once
+        book.add("CDEF");    // twice
+        book.add("CD");      // begins CDEF: dropped
+        book.add("CDEF");
+        book.add("GH");      // once, after AB
+        book.add("GHIJ");    // begins with GH, so GH is dropped
+        book.add("KL");
+        book.add("KL");
+        book.add("KL");
+        EXPECT_EQ(book.games(), 9);
+        BookCollector::Selection s = book.select(BOOK_MAX_LINES);
+        EXPECT_FALSE(book.failed()) << book.error();
+        EXPECT_EQ(s.lines, (std::vector<std::string>{"KL", "CDEF", "AB", "GHIJ"}));
+        EXPECT_EQ(s.distinct, 6);
+        EXPECT_EQ(s.prefixes_dropped, 2);
+        EXPECT_EQ(s.over_limit, 0);
+        if (limit == 1) {
+            EXPECT_EQ(book.runs(), 9);
+        }
+    }
 }
 
 TEST(BookSelection, LimitKeepsTheMostFrequent) {
     auto line_of = [](int i) { return std::string{static_cast<char>(i / 64), static_cast<char>(i % 64)}; };
     auto times_of = [](int i) { return i >= 3000 ? 3 : (i % 7 == 0 ? 2 : 1); };  // the last 100 most often
     const int lines = 3100;
-    BookCollector book;
-    for (int i = 0; i < lines; i++)
-        for (int t = 0; t < times_of(i); t++) book.add(line_of(i));
-
     // By frequency, ties in the order first seen, cut at the limit.
     std::vector<std::string> expected;
     for (int times = 3; times >= 1; times--)
@@ -201,10 +209,49 @@ TEST(BookSelection, LimitKeepsTheMostFrequent) {
             if (times_of(i) == times) expected.push_back(line_of(i));
     expected.resize(BOOK_MAX_LINES);
 
-    BookCollector::Selection s = book.select(BOOK_MAX_LINES);
-    EXPECT_EQ(s.over_limit, lines - BOOK_MAX_LINES);
-    EXPECT_EQ(s.distinct, lines);
-    EXPECT_TRUE(s.lines == expected);
+    for (size_t limit : {BookCollector::DEFAULT_MEMORY_LIMIT, size_t{4096}}) {
+        SCOPED_TRACE(limit);
+        BookCollector book(limit);
+        // The repeats come after all the lines, so that they fall into other runs.
+        for (int t = 0; t < 3; t++)
+            for (int i = 0; i < lines; i++)
+                if (t < times_of(i)) book.add(line_of(i));
+        BookCollector::Selection s = book.select(BOOK_MAX_LINES);
+        EXPECT_FALSE(book.failed()) << book.error();
+        EXPECT_EQ(s.over_limit, lines - BOOK_MAX_LINES);
+        EXPECT_EQ(s.distinct, lines);
+        EXPECT_TRUE(s.lines == expected);
+        if (limit == 4096) {
+            EXPECT_GT(book.runs(), 10);
+        }
+    }
+}
+
+// Lines with every byte value (squares 0..63 and the NUL of a1) and lines
+// that begin others across runs: a spilling collector agrees with one that
+// keeps everything in memory.
+TEST(BookSelection, RunsAgreeWithMemoryOnManyLines) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    BookCollector memory, runs(1000);
+    for (int i = 0; i < 20000; i++) {
+        std::string line;
+        const int length = 2 * static_cast<int>(next() % 6);
+        for (int k = 0; k < length; k++) line.push_back(static_cast<char>(next() % 3 == 0 ? 0 : next() % 5));
+        memory.add(line);
+        runs.add(line);
+    }
+    const BookCollector::Selection a = memory.select(BOOK_MAX_LINES);
+    const BookCollector::Selection b = runs.select(BOOK_MAX_LINES);
+    EXPECT_GT(runs.runs(), 100);
+    EXPECT_GT(a.prefixes_dropped, 0);
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.distinct, b.distinct);
+    EXPECT_EQ(a.prefixes_dropped, b.prefixes_dropped);
+    EXPECT_EQ(a.over_limit, b.over_limit);
 }
 
 }  // namespace

@@ -29,11 +29,26 @@ constexpr LineDirections make_line_directions() {
 
 constexpr LineDirections line_directions = make_line_directions();
 
-// The squares strictly between s and u, which share a line.
-inline Bitboard squares_between(int s, int u) {
-    const int d = line_directions.from_to[s][u];
-    return line_masks.squares[s][d] & ~line_masks.squares[u][d] & ~square_bit(u);
+// The squares strictly between two squares on one line; empty for two
+// squares that share no line.
+struct BetweenSquares {
+    Bitboard between[64][64];
+};
+
+constexpr BetweenSquares make_between_squares() {
+    BetweenSquares t{};
+    for (int s = 0; s < 64; s++) {
+        for (int u = 0; u < 64; u++) {
+            const int d = line_directions.from_to[s][u];
+            t.between[s][u] = d < 0 ? 0 : line_masks.squares[s][d] & ~line_masks.squares[u][d] & ~square_bit(u);
+        }
+    }
+    return t;
 }
+
+constexpr BetweenSquares between_squares = make_between_squares();
+
+inline Bitboard squares_between(int s, int u) { return between_squares.between[s][u]; }
 
 // The colour sign (+1 White, -1 Black) of side's opponent.
 inline int enemy_sign(int side) { return side == WHITE ? -1 : 1; }
@@ -107,7 +122,7 @@ KingSafety king_safety(int side) {
     if (checkers != 0 && (checkers & (checkers - 1)) == 0) {
         const int checker = lowest_square(checkers);
         blocks = square_bit(checker);
-        if (line_directions.from_to[square][checker] >= 0) blocks |= squares_between(square, checker);
+        blocks |= squares_between(square, checker);
     }
     return KingSafety{side, square, checkers, blocks, pinned};
 }

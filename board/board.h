@@ -157,8 +157,10 @@ void setup_position();
 // Rebuilds piece_sets and position_terms from board[] alone (after board[] or
 // piece_terms was written directly).
 void collect_position_sets();
-// The record check: piece_sets, position_terms and king squares agree with
-// board[], and the castle word holds only its six bits.
+// The record check: piece_sets and position_terms agree with board[], the
+// king squares and game_ply are in range, and the castle word of the current
+// ply holds only its six bits. make_move and unmake_move assert it before and
+// after (in builds with assertions).
 bool board_is_ok();
 // Empties the board, then setup_position().
 void clear_board();

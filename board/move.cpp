@@ -15,35 +15,26 @@ int king_square_before[HISTORY_SIZE];
 
 [[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
 
-// The changes a move makes to the piece sets and the summed terms, gathered
-// in locals and written back once (board[] is written by the caller).
-struct SetsUpdate {
-    Bitboard occupied = piece_sets.occupied;
-    PieceTerms terms = position_terms;
+// A piece of code leaves or joins square in the sets and the terms (board[]
+// is written by the caller).
+inline void toggle_piece(int code, int square) {
+    piece_sets.by_code[code_index(code)] ^= square_bit(square);
+    piece_sets.occupied ^= square_bit(square);
+}
 
-    // A piece of code leaves square.
-    void lift(int code, int square) {
-        piece_sets.by_code[code_index(code)] ^= square_bit(square);
-        occupied &= ~square_bit(square);
-        const PieceTerms& t = piece_terms[code_index(code)][square];
-        terms.pieces -= t.pieces;
-        terms.lines_low -= t.lines_low;
-        terms.lines_high -= t.lines_high;
-    }
-    // A piece of code comes to square.
-    void drop(int code, int square) {
-        piece_sets.by_code[code_index(code)] ^= square_bit(square);
-        occupied |= square_bit(square);
-        const PieceTerms& t = piece_terms[code_index(code)][square];
-        terms.pieces += t.pieces;
-        terms.lines_low += t.lines_low;
-        terms.lines_high += t.lines_high;
-    }
-    void write_back() const {
-        piece_sets.occupied = occupied;
-        position_terms = terms;
-    }
-};
+inline void add_terms(int code, int square) {
+    const PieceTerms& t = piece_terms[code_index(code)][square];
+    position_terms.pieces += t.pieces;
+    position_terms.lines_low += t.lines_low;
+    position_terms.lines_high += t.lines_high;
+}
+
+inline void subtract_terms(int code, int square) {
+    const PieceTerms& t = piece_terms[code_index(code)][square];
+    position_terms.pieces -= t.pieces;
+    position_terms.lines_low -= t.lines_low;
+    position_terms.lines_high -= t.lines_high;
+}
 
 // The castling right that stands for the rook on each corner: a move from or
 // to the corner ends it. While the right is there, the piece on the corner
@@ -92,20 +83,22 @@ void make_move(Move m) {
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
 
-    SetsUpdate update;
     // The captured piece leaves first, so that the mover's square is free.
     if (m.flags & MOVE_CAPTURE) {
         const int square = taken_square(m);
         assert(square >= 0 && square < 64 && board[square] == m.captured && m.captured != EMPTY);
         board[square] = EMPTY;
-        update.lift(m.captured, square);
+        toggle_piece(m.captured, square);
+        subtract_terms(m.captured, square);
     }
     assert(board[m.to] == EMPTY);
 
     board[m.from] = EMPTY;
     board[m.to] = placed;
-    update.lift(m.piece, m.from);
-    update.drop(placed, m.to);
+    toggle_piece(m.piece, m.from);
+    toggle_piece(placed, m.to);
+    subtract_terms(m.piece, m.from);
+    add_terms(placed, m.to);
 
     // Rights lost by a king move, and by a rook leaving or taken on its corner.
     if (m.piece == KING) {
@@ -124,11 +117,12 @@ void make_move(Move m) {
         const int rook = board[r->rook_from];
         board[r->rook_from] = EMPTY;
         board[r->rook_to] = rook;
-        update.lift(rook, r->rook_from);
-        update.drop(rook, r->rook_to);
+        toggle_piece(rook, r->rook_from);
+        toggle_piece(rook, r->rook_to);
+        subtract_terms(rook, r->rook_from);
+        add_terms(rook, r->rook_to);
         w |= r->castled;
     }
-    update.write_back();
 
     game_ply++;
     castle_word[game_ply] = w;
@@ -144,27 +138,30 @@ void unmake_move() {
     const Move m = move_history[game_ply];
     const int placed = placed_piece(m);
 
-    SetsUpdate update;
     if (const CastleRule* r = castle_rule_of(m.flags)) {
         const int rook = board[r->rook_to];
         board[r->rook_to] = EMPTY;
         board[r->rook_from] = rook;
-        update.lift(rook, r->rook_to);
-        update.drop(rook, r->rook_from);
+        toggle_piece(rook, r->rook_to);
+        toggle_piece(rook, r->rook_from);
+        subtract_terms(rook, r->rook_to);
+        add_terms(rook, r->rook_from);
     }
 
     // The pawn goes back for a promotion too, since piece is the pawn.
     board[m.to] = EMPTY;
     board[m.from] = m.piece;
-    update.lift(placed, m.to);
-    update.drop(m.piece, m.from);
+    toggle_piece(placed, m.to);
+    toggle_piece(m.piece, m.from);
+    subtract_terms(placed, m.to);
+    add_terms(m.piece, m.from);
 
     if (m.flags & MOVE_CAPTURE) {
         const int square = taken_square(m);
         board[square] = m.captured;
-        update.drop(m.captured, square);
+        toggle_piece(m.captured, square);
+        add_terms(m.captured, square);
     }
-    update.write_back();
 
     if (m.piece == KING) king_square[WHITE] = king_square_before[game_ply];
     if (m.piece == -KING) king_square[BLACK] = king_square_before[game_ply];

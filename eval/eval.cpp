@@ -199,15 +199,13 @@ void fill_shared_tables(ControlTables& t, const int* weights) {
 // by position editing) attacks nothing.
 void build_side_tables(ControlTables& t, int side) {
     const int* weights = side == WHITE ? white_attack_weight : black_attack_weight;
-    const int last_rank = side == WHITE ? 7 : 0;         // no square in front
-    const int step_toward_h = side == WHITE ? 9 : -7;    // capture step toward the h-file
-    const int step_toward_a = side == WHITE ? 7 : -9;    // capture step toward the a-file
+    const PawnSteps& pawn = pawn_steps[side];
     fill_shared_tables(t, weights);
     for (int s = A1; s <= H8; s++) {
         int sum = 0;
-        if (rank_of(s) != last_rank) {
-            if (file_of(s) != FILE_H) sum += weights[s + step_toward_h];
-            if (file_of(s) != FILE_A) sum += weights[s + step_toward_a];
+        if (rank_of(s) != pawn.last_rank) {  // no square in front
+            if (file_of(s) != FILE_H) sum += weights[s + pawn.toward_h];
+            if (file_of(s) != FILE_A) sum += weights[s + pawn.toward_a];
         }
         t.pawn[s] = PAWN_ATTACK * sum;
     }

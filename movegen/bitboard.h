@@ -43,6 +43,22 @@ constexpr LineMasks make_line_masks() {
 
 inline constexpr LineMasks line_masks = make_line_masks();
 
+// The pawns' steps and ranks by side ([BLACK], [WHITE]).
+struct PawnSteps {
+    int forward;          // one square ahead
+    int toward_h;         // the capture toward the h-file
+    int toward_a;         // the capture toward the a-file
+    int start_rank;       // the double step starts here
+    int promote_rank;     // a move from here promotes
+    int en_passant_rank;  // en passant is taken from here
+    int last_rank;        // a pawn here (an edited board) has no move and attacks nothing
+};
+
+inline constexpr PawnSteps pawn_steps[2] = {
+    {-8, -7, -9, 6, 1, 3, 0},  // BLACK
+    {+8, +9, +7, 1, 6, 4, 7},  // WHITE
+};
+
 struct StepMasks {
     Bitboard knight[64];             // the squares of knight_targets[s]
     Bitboard king[64];               // the squares of king_targets[s]: every neighbour of s
@@ -65,16 +81,15 @@ constexpr StepMasks make_step_masks() {
             for (int dr = -1; dr <= 1; dr++)
                 if ((df != 0 || dr != 0) && f + df >= 0 && f + df < 8 && r + dr >= 0 && r + dr < 8)
                     m.king[s] |= square_bit((r + dr) * 8 + f + df);
-        // White pawns count only for squares above rank 2, black pawns only
-        // below rank 7: a pawn on its own first rank (an edited board)
-        // attacks nothing.
-        if (s > H2) {
-            if (f != 0) m.white_pawn_origin[s] |= square_bit(s - 9);
-            if (f != 7) m.white_pawn_origin[s] |= square_bit(s - 7);
-        }
-        if (s < A7) {
-            if (f != 7) m.black_pawn_origin[s] |= square_bit(s + 9);
-            if (f != 0) m.black_pawn_origin[s] |= square_bit(s + 7);
+        // A pawn on either back rank (an edited board) attacks nothing: on
+        // its own first rank it counts for no square.
+        for (int side = BLACK; side <= WHITE; side++) {
+            const PawnSteps& p = pawn_steps[side];
+            const int origin_rank = r - p.forward / 8;
+            if (origin_rank < 1 || origin_rank > 6) continue;
+            Bitboard& origins = side == WHITE ? m.white_pawn_origin[s] : m.black_pawn_origin[s];
+            if (f != 0) origins |= square_bit(s - p.toward_h);
+            if (f != 7) origins |= square_bit(s - p.toward_a);
         }
     }
     return m;

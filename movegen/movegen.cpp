@@ -27,13 +27,13 @@ constexpr int FILE_A = 0, FILE_H = 7;
 template <int SIDE>
 struct Colour {
     static constexpr int SIGN = SIDE == WHITE ? 1 : -1;
-    static constexpr int FORWARD = 8 * SIGN;
-    static constexpr int TOWARD_H = SIDE == WHITE ? 9 : -7;  // pawn capture toward the h-file
-    static constexpr int TOWARD_A = SIDE == WHITE ? 7 : -9;  // and toward the a-file
-    static constexpr int START_RANK = SIDE == WHITE ? 1 : 6;
-    static constexpr int PROMOTE_RANK = SIDE == WHITE ? 6 : 1;  // the rank a pawn promotes from
-    static constexpr int EN_PASSANT_RANK = SIDE == WHITE ? 4 : 3;
-    static constexpr int LAST_RANK = SIDE == WHITE ? 7 : 0;
+    static constexpr int FORWARD = pawn_steps[SIDE].forward;
+    static constexpr int TOWARD_H = pawn_steps[SIDE].toward_h;
+    static constexpr int TOWARD_A = pawn_steps[SIDE].toward_a;
+    static constexpr int START_RANK = pawn_steps[SIDE].start_rank;
+    static constexpr int PROMOTE_RANK = pawn_steps[SIDE].promote_rank;
+    static constexpr int EN_PASSANT_RANK = pawn_steps[SIDE].en_passant_rank;
+    static constexpr int LAST_RANK = pawn_steps[SIDE].last_rank;
 
     // The squares a pawn capturing by step must stand on to reach the squares of targets.
     static Bitboard back(Bitboard targets, int step) { return step > 0 ? targets >> step : targets << -step; }

@@ -116,7 +116,7 @@ int init_hash() {
     return 1;
 }
 
-uint64_t position_key() {
+uint64_t compute_position_key() {
     const int n = game_ply;
     uint64_t key;
     if (n == 0) {
@@ -139,7 +139,12 @@ uint64_t position_key() {
         if (m.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(m.to)];
         key ^= castle_key(castle_word[n]);
     }
-    key_history[n] = key;
+    return key;
+}
+
+uint64_t position_key() {
+    const uint64_t key = compute_position_key();
+    key_history[game_ply] = key;
     return key;
 }
 
@@ -149,7 +154,7 @@ void make_move_recorded(Move m) {
     position_key();
 }
 
-int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count, Move* move) {
+int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* has_move, Move* move) {
     const HashEntry& e = hash_table[side][key & hash_mask];
     if (e.key != key || e.depth < depth) return 0;
     switch (e.bound) {
@@ -163,7 +168,7 @@ int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* mo
         return HASH_UPPER;
     case HASH_EXACT:
         if (e.score >= *alpha) *alpha = rebase_for_probe(e.score);
-        *move_count = e.move_count;
+        *has_move = e.has_move;
         *move = e.move;
         return HASH_EXACT;
     default:
@@ -177,7 +182,7 @@ void store_hash(uint64_t key, int depth, int side, int score, int bound, int mov
     if (depth == e.depth && bound != HASH_LOWER) return;
     if (bound == HASH_EXACT) score = rebase_for_store(score);
     e.move = move;
-    e.move_count = static_cast<uint8_t>(move_count);
+    e.has_move = (move_count & 0xFF) != 0;
     e.bound = static_cast<uint8_t>(bound);
     e.key = key;
     e.score = static_cast<int16_t>(score);

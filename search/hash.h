@@ -23,7 +23,7 @@ struct HashEntry {
     int8_t depth;        // remaining depth searched; -127 in a cleared entry
     uint8_t bound;       // HASH_LOWER, HASH_UPPER or HASH_EXACT
     Move move;           // best move found at the node
-    uint8_t move_count;  // moves generated at the node (low 8 bits); 0: move not to be used
+    uint8_t has_move;    // 1: move may be tried first at the node; 0: it is not to be used
 };
 static_assert(sizeof(HashEntry) == 24, "a hash entry is 24 bytes");
 
@@ -42,8 +42,10 @@ uint32_t hash_cells_for_request(uint32_t request);
 // tables and reports them on standard error; 0 when memory is lacking.
 int init_hash();
 // The key of the current position, built from the key recorded for the ply
-// before and the move made since (from the board alone at ply 0), and
-// recorded in key_history[game_ply].
+// before and the move made since (from the board alone at ply 0). Writes
+// nothing.
+uint64_t compute_position_key();
+// compute_position_key(), recorded in key_history[game_ply].
 uint64_t position_key();
 // Records the key of the current position, makes m and records the key of
 // the position it leads to: a game move made this way keeps the chain of
@@ -51,13 +53,16 @@ uint64_t position_key();
 void make_move_recorded(Move m);
 // HASH_LOWER, HASH_UPPER or HASH_EXACT when the entry for key settles the
 // node at depth (narrowing *alpha or *beta to its score), else 0. With
-// HASH_EXACT, *move_count and *move get the entry's move count and move.
-int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* move_count, Move* move);
+// HASH_EXACT, *has_move and *move get the entry's has_move and move.
+int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* has_move, Move* move);
 // Asks the processor to fetch the entry probe_hash(key, ..., side, ...) will
 // read, so that the read overlaps the node's work before the probe; changes
 // nothing else.
 inline void prefetch_hash(uint64_t key, int side) {
     if (const HashEntry* table = hash_table[side]) __builtin_prefetch(table + (key & hash_mask));
 }
+// Stores the node's result. move_count is the number of moves generated at
+// the node; move is marked usable when its low eight bits are not all 0 (a
+// node without moves has none; one with 256 keeps none either).
 void store_hash(uint64_t key, int depth, int side, int score, int bound, int move_count, Move move);
 void age_hash();

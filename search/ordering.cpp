@@ -46,7 +46,7 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
     Move hash_move{};
     if (const HashEntry* table = hash_table[side]) {
         const HashEntry& entry = table[key & hash_mask];
-        has_hash_move = entry.key == key && entry.move_count != 0;
+        has_hash_move = entry.key == key && entry.has_move;
         hash_move = entry.move;
     }
     const Move pv_move = pv[0][p];

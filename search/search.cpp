@@ -57,16 +57,17 @@ int search(int alpha, int beta, int depth) {
     if (in_check) depth++;
 
     // Transposition table, below the root.
-    int move_count = 0;
     if (p > 0) {
         Move hash_move{};
-        const int hit = probe_hash(key, depth, side, &alpha, &beta, &move_count, &hash_move);
+        int has_move = 0;
+        const int hit = probe_hash(key, depth, side, &alpha, &beta, &has_move, &hash_move);
         if (hit == HASH_LOWER) return beta;
-        if (hit == HASH_EXACT && move_count != 0) update_pv(hash_move, p);
+        if (hit == HASH_EXACT && has_move) update_pv(hash_move, p);
         if (hit == HASH_UPPER || hit == HASH_EXACT) {
             if (alpha <= beta) return alpha;
-            // An exact score above the window: keep it as a lower bound.
-            store_hash(key, depth, side, alpha, HASH_LOWER, move_count, pv[p][p]);
+            // An exact score above the window: keep it as a lower bound,
+            // its move marked as the entry had it.
+            store_hash(key, depth, side, alpha, HASH_LOWER, has_move, pv[p][p]);
             return beta;
         }
     }
@@ -76,7 +77,7 @@ int search(int alpha, int beta, int depth) {
     // at). The root keeps them: best_move_changed counts the moves it tried.
     // The table keeps the number generated, illegal moves included.
     const bool evasions_only = in_check && p > 0;
-    int count;
+    int count, move_count;
     if (evasions_only) {
         count = generate_evasions(move_list[p], safety, &move_count);
         // A stop noticed by this node's poll ends the loop at its first

@@ -38,13 +38,13 @@ const Move SOME_MOVE{G1, F3, KNIGHT, 0, 0, 0, 0};
 const Move OTHER_MOVE{B1, C3, KNIGHT, 0, 0, 0, 0};
 
 struct ProbeResult {
-    int hit, alpha, beta, move_count;
+    int hit, alpha, beta, has_move;
     Move move;
 };
 
 ProbeResult probe(uint64_t key, int depth, int alpha, int beta, int side = WHITE) {
     ProbeResult r{0, alpha, beta, -1, Move{}};
-    r.hit = probe_hash(key, depth, side, &r.alpha, &r.beta, &r.move_count, &r.move);
+    r.hit = probe_hash(key, depth, side, &r.alpha, &r.beta, &r.has_move, &r.move);
     return r;
 }
 
@@ -148,13 +148,13 @@ TEST_F(HashTableTest, BoundsNarrowTheWindow) {
     EXPECT_EQ(r.hit, 0);
     EXPECT_EQ(r.alpha, -121);
 
-    // Exact: alpha takes the score when it is not below alpha; the move count
-    // and the hit are given either way.
+    // Exact: alpha takes the score when it is not below alpha; the move's
+    // mark and the hit are given either way.
     store_hash(0x12, 6, WHITE, 40, HASH_EXACT, 7, SOME_MOVE);
     r = probe(0x12, 6, 0, 100);
     EXPECT_EQ(r.hit, HASH_EXACT);
     EXPECT_EQ(r.alpha, 40);
-    EXPECT_EQ(r.move_count, 7);
+    EXPECT_EQ(r.has_move, 1);
     r = probe(0x12, 6, 50, 100);
     EXPECT_EQ(r.hit, HASH_EXACT);
     EXPECT_EQ(r.alpha, 50);
@@ -163,20 +163,20 @@ TEST_F(HashTableTest, BoundsNarrowTheWindow) {
     EXPECT_EQ(r.beta, 30);
 }
 
-// An exact hit hands back the entry's move and move count and leaves the
+// An exact hit hands back the entry's move and its mark and leaves the
 // principal variation to the search.
-TEST_F(HashTableTest, ExactHitHandsBackItsMoveAndMoveCount) {
+TEST_F(HashTableTest, ExactHitHandsBackItsMoveAndItsMark) {
     search_ply = 3;
     pv_length[4] = 4;
     pv[3][3] = OTHER_MOVE;
     store_hash(0x20, 2, BLACK, 10, HASH_EXACT, 0, SOME_MOVE);
     ProbeResult r = probe(0x20, 2, -50, 50, BLACK);
     EXPECT_EQ(r.hit, HASH_EXACT);
-    EXPECT_EQ(r.move_count, 0);
+    EXPECT_EQ(r.has_move, 0);
 
     store_hash(0x21, 2, BLACK, 10, HASH_EXACT, 12, SOME_MOVE);
     r = probe(0x21, 2, -50, 50, BLACK);
-    EXPECT_EQ(r.move_count, 12);
+    EXPECT_EQ(r.has_move, 1);
     EXPECT_TRUE(same_move(r.move, SOME_MOVE));
     EXPECT_TRUE(same_move(pv[3][3], OTHER_MOVE));
 }
@@ -198,7 +198,9 @@ TEST_F(HashTableTest, ReplacementByDepthAndBound) {
     EXPECT_EQ(e.key, key + 65536);
     EXPECT_EQ(e.score, 60);
     EXPECT_EQ(e.depth, 6);
-    EXPECT_EQ(e.move_count, 300 & 0xFF);
+    EXPECT_EQ(e.has_move, 1);  // 300 moves: the low eight bits are not 0
+    store_hash(key + 65536, 7, WHITE, 60, HASH_UPPER, 256, OTHER_MOVE);
+    EXPECT_EQ(e.has_move, 0);  // 256 moves: they are
     EXPECT_TRUE(same_move(e.move, OTHER_MOVE));
 }
 
@@ -289,4 +291,21 @@ TEST_F(PositionKeyTest, FullKeyFoldsTheCastleWordOfPlyZero) {
     const uint64_t castled = position_key();
     EXPECT_EQ(with_rights ^ castled, zobrist_castle[word] ^ zobrist_castle[63]);
     castle_word[0] = word;
+}
+
+// compute_position_key writes nothing; position_key records what it computes,
+// and a move made with make_move_recorded leaves both keys recorded.
+TEST_F(PositionKeyTest, ComputingAKeyWritesNothingAndRecordingMovesKeepsTheChain) {
+    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    key_history[0] = 0x1234;
+    const uint64_t start = compute_position_key();
+    EXPECT_EQ(key_history[0], 0x1234u);
+    EXPECT_EQ(position_key(), start);
+    EXPECT_EQ(key_history[0], start);
+
+    play(E2, E4);  // make_move_recorded
+    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(key_history[0], start);
+    EXPECT_EQ(key_history[1], compute_position_key());
+    EXPECT_NE(key_history[1], start);
 }

@@ -3,8 +3,8 @@
 # Before the engine's objects are first compiled, a second tree of the same
 # sources is built under pgo-train/ with -fprofile-generate and this tree's
 # compiler flags (the profile must match code compiled the same way, whatever
-# CXXFLAGS said at configure time), and its velmarch-dev runs the bench and a
-# perft as the training workload. The profiles it writes sit next to its
+# CXXFLAGS said at configure time), and its velmarch-dev runs the bench and two
+# perfts as the training workload. The profiles it writes sit next to its
 # objects; they are copied to the same relative places in this tree, where
 # -fprofile-use finds them. The profile is kept: later edits recompile only the
 # objects they touch, with the profile as it is. The target pgo_retrain drops
@@ -29,7 +29,7 @@ add_custom_command(OUTPUT ${VELMARCH_PGO_STAMP}
   COMMAND ${CMAKE_COMMAND} -DTREE=${VELMARCH_PGO_TRAIN_DIR} -DOUT=${CMAKE_BINARY_DIR}
           -P ${CMAKE_SOURCE_DIR}/cmake/pgo_train.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${VELMARCH_PGO_STAMP}
-  COMMENT "Training the profile for profile-guided optimisation (bench and perft)"
+  COMMENT "Training the profile for profile-guided optimisation (bench and perfts)"
   VERBATIM)
 add_custom_target(velmarch_pgo_profile DEPENDS ${VELMARCH_PGO_STAMP})
 add_custom_target(pgo_retrain

@@ -302,6 +302,7 @@ namespace {
 
 // The king placement term, White's view.
 inline int king_placement() {
+    if (game_phase == PHASE_MIDDLE_GAME) return 0;  // the factor is 0
     const int king_factor = 5 * game_phase * game_phase;
     return king_factor * king_endgame_table[king_square[WHITE]] - king_factor * king_endgame_table[king_square[BLACK]];
 }

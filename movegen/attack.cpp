@@ -29,11 +29,26 @@ constexpr LineDirections make_line_directions() {
 
 constexpr LineDirections line_directions = make_line_directions();
 
-// The squares strictly between s and u, which share a line.
-inline Bitboard squares_between(int s, int u) {
-    const int d = line_directions.from_to[s][u];
-    return line_masks.squares[s][d] & ~line_masks.squares[u][d] & ~square_bit(u);
+// The squares strictly between two squares on one line; empty for two
+// squares that share no line.
+struct BetweenSquares {
+    Bitboard between[64][64];
+};
+
+constexpr BetweenSquares make_between_squares() {
+    BetweenSquares t{};
+    for (int s = 0; s < 64; s++) {
+        for (int u = 0; u < 64; u++) {
+            const int d = line_directions.from_to[s][u];
+            t.between[s][u] = d < 0 ? 0 : line_masks.squares[s][d] & ~line_masks.squares[u][d] & ~square_bit(u);
+        }
+    }
+    return t;
 }
+
+constexpr BetweenSquares between_squares = make_between_squares();
+
+inline Bitboard squares_between(int s, int u) { return between_squares.between[s][u]; }
 
 // The colour sign (+1 White, -1 Black) of side's opponent.
 inline int enemy_sign(int side) { return side == WHITE ? -1 : 1; }
@@ -77,19 +92,6 @@ int attacked_after_move(Move m, int side) {
     return attacked_by_sets(occupied, gone, square, enemy_sign(side));
 }
 
-// Does a line piece of the enemy attack the king through m.from once m has
-// moved away (m neither a king move nor en passant)? Only the one line
-// from the king through m.from can open.
-bool opens_line(const KingSafety& safety, Move m) {
-    const int d = line_directions.from_to[safety.square][m.from];
-    if (d < 0) return false;
-    const Bitboard occupied = (piece_sets.occupied & ~square_bit(m.from)) | square_bit(m.to);
-    const int stop = line_stop(safety.square, d, occupied);
-    const int sign = enemy_sign(safety.side);
-    const Bitboard sliders = piece_sets.of(sign * QUEEN) | piece_sets.of(sign * (d <= DIR_SOUTH ? ROOK : BISHOP));
-    return (sliders & ~square_bit(m.to) & square_bit(stop)) != 0;
-}
-
 }  // namespace
 
 int is_attacked(int square, int side) {
@@ -108,18 +110,21 @@ KingSafety king_safety(int side) {
     const Bitboard queens = sets.of(sign * QUEEN);
     const Bitboard straight = (sets.of(sign * ROOK) | queens) & line_reach.straight[square];
     const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & line_reach.diagonal[square];
+    Bitboard pinned = 0;
     for (Bitboard b = straight | diagonal; b; b &= b - 1) {
         const int slider = lowest_square(b);
-        if (!(squares_between(square, slider) & sets.occupied)) checkers |= square_bit(slider);
+        const Bitboard between = squares_between(square, slider) & sets.occupied;
+        if (!between) checkers |= square_bit(slider);
+        else if (!(between & (between - 1))) pinned |= between;
     }
 
     Bitboard blocks = 0;
     if (checkers != 0 && (checkers & (checkers - 1)) == 0) {
         const int checker = lowest_square(checkers);
         blocks = square_bit(checker);
-        if (line_directions.from_to[square][checker] >= 0) blocks |= squares_between(square, checker);
+        blocks |= squares_between(square, checker);
     }
-    return KingSafety{side, square, checkers, blocks};
+    return KingSafety{side, square, checkers, blocks, pinned};
 }
 
 bool leaves_king_attacked(const KingSafety& safety, Move m) {
@@ -134,5 +139,9 @@ bool leaves_king_attacked(const KingSafety& safety, Move m) {
     // do that for two checkers (the farther of two on one line would not be
     // checking), and blocks is empty in double check.
     if (safety.checkers != 0 && !(safety.blocks & square_bit(m.to))) return true;
-    return opens_line(safety, m);
+    // Moving away opens a line to the king only for the one piece between
+    // the king and an enemy line piece, and only when it leaves that line:
+    // along the line it stays between them or takes the line piece.
+    if (!(safety.pinned & square_bit(m.from))) return false;
+    return line_directions.from_to[safety.square][m.to] != line_directions.from_to[safety.square][m.from];
 }

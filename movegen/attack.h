@@ -15,6 +15,7 @@ struct KingSafety {
     int square;         // king_square[side]
     Bitboard checkers;  // enemy pieces that attack it
     Bitboard blocks;    // with one checker: its square and the squares between it and the king; else 0
+    Bitboard pinned;    // squares that alone stand between the king and an enemy line piece on that line
 };
 KingSafety king_safety(int side);
 

@@ -49,8 +49,9 @@ struct Colour {
 // full list's moves that pass, in order.
 template <bool EVASIONS>
 struct MoveWriter {
-    Move* list;
-    int count = 0;
+    Move* const list;
+    Move* next = list;                   // where the next move is written
+    Move* const full = list + MAX_MOVES;  // one past the row's last entry
     int generated = 0;
     Bitboard allowed = ~Bitboard{0};
 
@@ -61,13 +62,13 @@ struct MoveWriter {
             generated++;
             return (allowed >> to) & 1;
         } else {
-            return count < MAX_MOVES;
+            return next < full;
         }
     }
 
     void add(int from, int to, int piece, int captured, uint16_t flags) {
         if (take(to))
-            list[count++] = Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to),
+            *next++ = Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to),
                                  static_cast<int8_t>(piece), static_cast<int8_t>(captured), 0, 0, flags};
     }
 
@@ -76,7 +77,7 @@ struct MoveWriter {
         const Bitboard allowed_before = allowed;
         allowed = ~Bitboard{0};
         if (take(to))
-            list[count++] = Move{static_cast<uint8_t>(from),     static_cast<uint8_t>(to),
+            *next++ = Move{static_cast<uint8_t>(from),     static_cast<uint8_t>(to),
                                  static_cast<int8_t>(pawn),      static_cast<int8_t>(-pawn),
                                  static_cast<int8_t>(ep_square), 0,
                                  static_cast<uint16_t>(MOVE_EN_PASSANT | MOVE_CAPTURE)};
@@ -95,7 +96,7 @@ struct MoveWriter {
                       {MOVE_PROMOTE_QUEEN, QUEEN}};
         for (const auto& p : order) {
             if (!take(to)) continue;
-            list[count++] = Move{static_cast<uint8_t>(from),    static_cast<uint8_t>(to), static_cast<int8_t>(pawn),
+            *next++ = Move{static_cast<uint8_t>(from),    static_cast<uint8_t>(to), static_cast<int8_t>(pawn),
                                  static_cast<int8_t>(captured), 0, static_cast<int8_t>(sign * p.piece),
                                  static_cast<uint16_t>(p.flag | capture_flag)};
         }
@@ -254,7 +255,7 @@ int side_moves(Move* list, Bitboard evasion_targets = 0, int* generated = nullpt
         }
     }
     if constexpr (EVASIONS) *generated = out.generated;
-    return out.count;
+    return static_cast<int>(out.next - out.list);
 }
 
 // Keeps the first count moves of list that do not leave the king attacked, in order.

@@ -81,17 +81,21 @@ void score_captures(int count, const Move* moves, int* scores) {
     }
 }
 
-// Two passes: the highest score, then the first index that holds it.
+// One pass: the first index of the highest score.
 int pick_best_move(int* scores, int count) {
     assert(count > 0 && "picked from an empty list");
     if (count <= 0) return 0;
+    int best = 0;
     int highest = scores[0];
-    for (int i = 1; i < count; i++) highest = std::max(highest, scores[i]);
+    for (int i = 1; i < count; i++) {
+        if (scores[i] > highest) {
+            highest = scores[i];
+            best = i;
+        }
+    }
     // Every move picked already: nothing is left to mark.
     assert(highest != PICKED && "picked more moves than the list holds");
     if (highest == PICKED) return 0;
-    int best = 0;
-    while (scores[best] != highest) best++;
     scores[best] = PICKED;
     return best;
 }

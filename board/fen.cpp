@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "search/hash.h"
 
 namespace {
 
@@ -279,7 +278,6 @@ int load_fen(const char* fen, char* error, size_t error_size) {
 
     if (f.ep_square >= 0) {
         const int pawn = board[push_from];
-        position_key();
         make_move(Move{static_cast<uint8_t>(push_from), static_cast<uint8_t>(push_to),
                        static_cast<int8_t>(pawn), EMPTY, 0, 0, MOVE_DOUBLE_PUSH});
         side_to_move = f.side;

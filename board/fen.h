@@ -13,7 +13,8 @@ constexpr size_t FEN_ERROR_SIZE = 96;
 // becomes a previous double-push move so the generator sees it. The halfmove
 // clock becomes halfmove_clock_base (the fifty-move rule counts from it) and
 // the fullmove number game_ply_base, so that game_ply_base + game_ply is the
-// half-move count of the game. Returns 1 on success; 0 for a malformed FEN,
+// half-move count of the game. The position keys are not recorded: the
+// caller's game_position_changed() does that. Returns 1 on success; 0 for a malformed FEN,
 // with the position unchanged and, when error is given, a text naming the
 // field and the fault ("castling: 'X' is not K, Q, k or q").
 //

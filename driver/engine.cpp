@@ -84,6 +84,7 @@ void new_game() {
 }
 
 void game_position_changed() {
+    record_position_keys();
     clear_search_tables();
     game_phase = detect_phase();
     print_board();

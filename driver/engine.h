@@ -16,8 +16,9 @@ void init_tables();
 // The hash tables (0 when memory is lacking), then init_tables().
 int init_engine();
 void new_game();
-// After a new position was set up (setup_position, clear_board): clears the
-// search tables, finds the game phase and prints the board.
+// After a new position was set up (setup_position, clear_board, load_fen):
+// records its keys, clears the search tables, finds the game phase and prints
+// the board.
 void game_position_changed();
 // Prints the board with -d only; never flushes.
 void print_board();

@@ -148,6 +148,20 @@ uint64_t position_key() {
     return key;
 }
 
+void record_position_keys() {
+    static Move moves[HISTORY_SIZE];  // the game's moves while they are taken back
+    const int n = game_ply;
+    for (int i = n - 1; i >= 0; i--) {
+        moves[i] = move_history[i];
+        unmake_move();
+    }
+    for (int i = 0; i < n; i++) {
+        position_key();
+        make_move(moves[i]);
+    }
+    position_key();
+}
+
 void make_move_recorded(Move m) {
     position_key();
     make_move(m);

@@ -47,6 +47,11 @@ int init_hash();
 uint64_t compute_position_key();
 // compute_position_key(), recorded in key_history[game_ply].
 uint64_t position_key();
+// Records the key of every position of the game since its set-up
+// (key_history[0 .. game_ply]) by taking the moves back and making them
+// again: for a history made with make_move alone, such as the double push a
+// loaded FEN's en-passant square becomes.
+void record_position_keys();
 // Records the key of the current position, makes m and records the key of
 // the position it leads to: a game move made this way keeps the chain of
 // recorded keys whole.

@@ -5,7 +5,10 @@
 # discover the engines, then opens the new-game dialog with
 # the players at WHITE_INDEX and BLACK_INDEX of its list (0 human,
 # 1 PyChess.py, 2 Velmarch; e.g. 2 1) and starts the game.
-#   tools/gui/pychess.sh OUT [xboard|uci] [WHITE_INDEX] [BLACK_INDEX]
+# With "dialog" in place of the protocol, engines.json starts empty and the
+# engine is added through Edit > Engines > New, choosing the logging wrapper
+# in the file dialog, as a user chooses /usr/games/velmarch.
+#   tools/gui/pychess.sh OUT [xboard|uci|dialog] [WHITE_INDEX] [BLACK_INDEX]
 # Leaves in OUT the engine traffic (engine.log), PyChess's log, its
 # engines.json after discovery and screenshots (pychess-N.png).
 set -euo pipefail
@@ -14,7 +17,7 @@ out="$1"; protocol="${2:-xboard}"; white="${3:-}"; black="${4:-1}"
 source "$here/common.sh"
 gui_setup "$out"
 mkdir -p "$XDG_CONFIG_HOME/pychess"
-cat > "$XDG_CONFIG_HOME/pychess/engines.json" <<JSON
+[ "$protocol" = dialog ] || cat > "$XDG_CONFIG_HOME/pychess/engines.json" <<JSON
 [
   {"name": "Velmarch", "protocol": "$protocol", "command": "$HOME/bin/velmarch", "recheck": true}
 ]
@@ -31,6 +34,17 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   /usr/games/pychess --log-debug --no-version-check > "$OUT/pychess.out" 2>&1 &
   gui=$!
   sleep 30; shot pychess-1
+  if [ "$2" = dialog ]; then
+    # The notice about optional downloads, then Edit > Engines > New; the file
+    # dialog takes the path typed after ctrl+L, then Open, then Save.
+    xdotool mousemove 792 605 sleep 0.3 click 1; sleep 1
+    xdotool mousemove 395 19 sleep 0.3 click 1; sleep 1.5
+    xdotool mousemove 431 95 sleep 0.3 click 1; sleep 2.5
+    xdotool mousemove 457 565 sleep 0.3 click 1; sleep 2.5
+    xdotool key ctrl+l; sleep 0.5; xdotool type --delay 1 "$HOME/bin/velmarch"; sleep 1
+    xdotool mousemove 1173 798 sleep 0.3 click 1; sleep 8; shot pychess-dialog
+    xdotool mousemove 890 565 sleep 0.3 click 1; sleep 2
+  fi
   if [ -n "$1" ]; then
     win=$(xdotool search --onlyvisible --name PyChess | head -n 1)
     xdotool windowfocus "$win" key ctrl+n; sleep 4; shot pychess-2
@@ -38,6 +52,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     xdotool mousemove 790 615 sleep 0.3 click 1; sleep 60; shot pychess-3
   fi
   kill $gui 2>/dev/null || true; wait $gui 2>/dev/null || true
-' "$here" "$white"
+' "$here" "$white" "$protocol"
 cp "$XDG_CONFIG_HOME/pychess/engines.json" "$out/engines-after.json" 2>/dev/null || true
 find "$HOME" -name "*.log" -path "*pychess*" -exec cp {} "$out/" \; 2>/dev/null || true

@@ -6,8 +6,9 @@
 # the players at WHITE_INDEX and BLACK_INDEX of its list (0 human,
 # 1 PyChess.py, 2 Velmarch; e.g. 2 1) and starts the game.
 # With "dialog" in place of the protocol, engines.json starts empty and the
-# engine is added through Edit > Engines > New, choosing the logging wrapper
-# in the file dialog, as a user chooses /usr/games/velmarch.
+# engine is added through Edit > Engines > New, choosing /usr/games/velmarch
+# in the file dialog; PyChess's own log (pychess-*.log) then holds the
+# traffic.
 #   tools/gui/pychess.sh OUT [xboard|uci|dialog] [WHITE_INDEX] [BLACK_INDEX]
 # Leaves in OUT the engine traffic (engine.log), PyChess's log, its
 # engines.json after discovery and screenshots (pychess-N.png).
@@ -41,7 +42,14 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     xdotool mousemove 395 19 sleep 0.3 click 1; sleep 1.5
     xdotool mousemove 431 95 sleep 0.3 click 1; sleep 2.5
     xdotool mousemove 457 565 sleep 0.3 click 1; sleep 2.5
-    xdotool key ctrl+l; sleep 0.5; xdotool type --delay 1 "$HOME/bin/velmarch"; sleep 1
+    # One character at a time, each time deleting what the dialog completed
+    # on its own after the cursor.
+    xdotool key ctrl+l; sleep 0.5
+    path=/usr/games/velmarch
+    for ((i = 0; i < ${#path}; i++)); do
+      xdotool type "${path:i:1}"; sleep 0.3; xdotool key shift+End Delete
+    done
+    sleep 1; shot pychess-path
     xdotool mousemove 1173 798 sleep 0.3 click 1; sleep 8; shot pychess-dialog
     xdotool mousemove 890 565 sleep 0.3 click 1; sleep 2
   fi

@@ -4,6 +4,7 @@
 #   tools/gui/xboard.sh OUT cmdline   xboard -fcp velmarch -firstProtocolVersion 1
 #   tools/gui/xboard.sh OUT plugin    xboard -fe velmarch (the entry xboard made
 #                                     from the installed plugin file)
+#   tools/gui/xboard.sh OUT plugin1   xboard -fe velmarch -firstProtocolVersion 1
 #   tools/gui/xboard.sh OUT uci       xboard -fcp velmarch -fUCI (UCI through
 #                                     xboard's adapter, polyglot)
 # Leaves in OUT the engine traffic (engine.log), xboard's debug log, the games
@@ -16,8 +17,9 @@ gui_setup "$out"
 case "$route" in
   cmdline) engine=(-fcp velmarch -firstProtocolVersion 1) ;;
   plugin)  engine=(-fe velmarch) ;;
+  plugin1) engine=(-fe velmarch -firstProtocolVersion 1) ;;
   uci)     engine=(-fcp velmarch -fUCI) ;;
-  *) echo "route: cmdline, plugin or uci" >&2; exit 2 ;;
+  *) echo "route: cmdline, plugin, plugin1 or uci" >&2; exit 2 ;;
 esac
 cd "$HOME"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '

@@ -29,7 +29,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool mousemove 25 15 sleep 0.3 click 1; sleep 1            # Peer
   xdotool mousemove 95 156 sleep 0.3 click 1; sleep 1           # Engine Bookmarks
   shot eboard-1
-  xdotool mousemove 400 185 sleep 0.3 click 1; sleep 8          # the first bookmark
+  # The engine plays White at 20 s a move: wait for its first move before clicking.
+  xdotool mousemove 400 185 sleep 0.3 click 1; sleep 25         # the first bookmark
   shot eboard-2
   n=2
   for m in "$@"; do

@@ -24,6 +24,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "velmarch_version.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int hash_mebibytes() { return static_cast<int>(std::max<int64_t>(hash_bytes >> M
 // --- uci, setoption -----------------------------------------------------------
 
 void print_identity() {
-    std::printf("id name Velmarch 3.0.7\n");
+    std::printf("id name Velmarch " VELMARCH_VERSION "\n");
     std::printf("id author the Velmarch developers\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", hash_mebibytes(),
                 static_cast<int>(MAX_HASH_MEBIBYTES));

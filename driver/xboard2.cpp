@@ -26,6 +26,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "velmarch_version.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ bool looks_like_move(const char* text) {
 void print_features() {
     std::printf(
         "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
-        "analyze=1 colors=0 memory=1 myname=\"Velmarch 3.0.7\" variants=\"normal\" done=1\n");
+        "analyze=1 colors=0 memory=1 myname=\"Velmarch " VELMARCH_VERSION "\" variants=\"normal\" done=1\n");
     std::fflush(stdout);
 }
 

@@ -164,7 +164,7 @@ protected:
 
 TEST_F(UciTest, HandshakeNamesTheEngineAndItsOptions) {
     start({});
-    for (const char* line : {"id name Velmarch 3.0.7\n", "option name Hash type spin default 4 min 1 max 1024\n",
+    for (const char* line : {"id name Velmarch " VELMARCH_VERSION "\n", "option name Hash type spin default 4 min 1 max 1024\n",
                              "option name OwnBook type check default true\n", "option name Clear Hash type button\n"})
         EXPECT_NE(handshake_.find(line), std::string::npos) << line << handshake_;
     EXPECT_NE(handshake_.find("id author "), std::string::npos);

@@ -19,7 +19,7 @@ namespace {
 
 const char* const V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 memory=1 myname=\"Velmarch 3.0.7\" variants=\"normal\" done=1";
+    "analyze=1 colors=0 memory=1 myname=\"Velmarch " VELMARCH_VERSION "\" variants=\"normal\" done=1";
 
 // A move in coordinate form: from-square, to-square and, with promotion, a
 // lower-case piece letter; from_ranks and to_ranks limit the ranks when given.

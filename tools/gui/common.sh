@@ -8,7 +8,7 @@ gui_setup() {
   rm -rf "$HOME" "$OUT/engine.log"
   mkdir -p "$HOME/bin"
   local tap
-  tap="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/engine_tap.py"
+  tap="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/engine_log.py"
   printf '#!/bin/sh\nexec %q %q %q "$@"\n' "$tap" "$OUT/engine.log" "${VELMARCH:-/usr/games/velmarch}" \
     > "$HOME/bin/velmarch"
   chmod +x "$HOME/bin/velmarch"

@@ -40,7 +40,7 @@ inline int victim_attacker_term(const Move& m) {
 
 }  // namespace
 
-void score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
+int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
     const int p = search_ply;
     assert(p >= 0 && p < MAX_PLY);
 
@@ -62,6 +62,8 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
     const Bitboard bonus_squares =
         destination_bit(pv_move) | destination_bit(killer_move) | (has_hash_move ? destination_bit(hash_move) : 0);
 
+    int best = 0;
+    int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
         int score = history[m.to][m.from];
@@ -75,11 +77,18 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
             score += victim_attacker_term(m);
         }
         scores[i] = score;
+        if (score > highest) {
+            highest = score;
+            best = i;
+        }
     }
+    return best;
 }
 
-void score_captures(int count, const Move* moves, int* scores) {
+int score_captures(int count, const Move* moves, int* scores) {
     const int last_to = move_history[game_ply - 1].to;
+    int best = 0;
+    int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
         int score = 0;
@@ -88,7 +97,12 @@ void score_captures(int count, const Move* moves, int* scores) {
             if (m.to == last_to) score += QS_RECAPTURE_BONUS;
         }
         scores[i] = score;
+        if (score > highest) {
+            highest = score;
+            best = i;
+        }
     }
+    return best;
 }
 
 // One pass: the first index of the highest score.
@@ -111,6 +125,13 @@ int pick_best_move(int* scores, int count) {
 }
 
 int MovePicker::next() {
+    if (picked_ == 0) {
+        // The scorer found the first pick.
+        assert(count_ > 0 && first_ < count_ && "picked from an empty list");
+        picked_++;
+        scores_[first_] = PICKED;
+        return first_;
+    }
     if (picked_ < LAZY_PICKS) {
         picked_++;
         return pick_best_move(scores_, count_);

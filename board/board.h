@@ -118,7 +118,8 @@ struct PieceSets {
 // What one piece brings to a sum over the pieces wherever the others stand,
 // by code and square (the evaluation fills piece_terms; the position keeps
 // their sum over its pieces in position_terms).
-struct PieceTerms {
+// Sixteen bytes with the padding, so that a table entry's address is a shift.
+struct alignas(16) PieceTerms {
     int pieces;
     int lines_low;
     int lines_high;

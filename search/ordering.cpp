@@ -30,13 +30,17 @@ constexpr int PICKED = INT_MIN;
 
 namespace {
 
+// The destination of a move as a set; a record that is no move (a table
+// entry's stale bytes) still names a square.
+inline Bitboard destination_bit(const Move& m) { return square_bit(m.to & 63); }
+
 inline int victim_attacker_term(const Move& m) {
     return (std::abs(m.captured) - std::abs(m.piece) + KING) << VICTIM_ATTACKER_SHIFT;
 }
 
 }  // namespace
 
-void score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
+int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
     const int p = search_ply;
     assert(p >= 0 && p < MAX_PLY);
 
@@ -53,23 +57,38 @@ void score_moves(int count, const Move* moves, int* scores, uint64_t key, int si
     const Move killer_move = killer[p];
     const int last_to = move_history[game_ply - 1].to;
     const int pv_bonus = (PV_BONUS_PLIES - p) * PV_PLY_BONUS;
+    // Only a move to one of their destinations can be one of the three: the
+    // others skip the comparisons.
+    const Bitboard bonus_squares =
+        destination_bit(pv_move) | destination_bit(killer_move) | (has_hash_move ? destination_bit(hash_move) : 0);
 
+    int best = 0;
+    int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
         int score = history[m.to][m.from];
-        if (same_move(m, pv_move)) score += pv_bonus;
-        if (has_hash_move && same_move(m, hash_move)) score += HASH_MOVE_BONUS;
-        if (same_move(m, killer_move)) score += KILLER_BONUS;
+        if ((bonus_squares >> m.to) & 1) {
+            if (same_move(m, pv_move)) score += pv_bonus;
+            if (has_hash_move && same_move(m, hash_move)) score += HASH_MOVE_BONUS;
+            if (same_move(m, killer_move)) score += KILLER_BONUS;
+        }
         if (m.flags & MOVE_CAPTURE) {
             if (m.to == last_to) score += RECAPTURE_BONUS;
             score += victim_attacker_term(m);
         }
         scores[i] = score;
+        if (score > highest) {
+            highest = score;
+            best = i;
+        }
     }
+    return best;
 }
 
-void score_captures(int count, const Move* moves, int* scores) {
+int score_captures(int count, const Move* moves, int* scores) {
     const int last_to = move_history[game_ply - 1].to;
+    int best = 0;
+    int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
         int score = 0;
@@ -78,7 +97,12 @@ void score_captures(int count, const Move* moves, int* scores) {
             if (m.to == last_to) score += QS_RECAPTURE_BONUS;
         }
         scores[i] = score;
+        if (score > highest) {
+            highest = score;
+            best = i;
+        }
     }
+    return best;
 }
 
 // One pass: the first index of the highest score.
@@ -101,6 +125,13 @@ int pick_best_move(int* scores, int count) {
 }
 
 int MovePicker::next() {
+    if (picked_ == 0) {
+        // The scorer found the first pick.
+        assert(count_ > 0 && first_ < count_ && "picked from an empty list");
+        picked_++;
+        scores_[first_] = PICKED;
+        return first_;
+    }
     if (picked_ < LAZY_PICKS) {
         picked_++;
         return pick_best_move(scores_, count_);

@@ -11,8 +11,10 @@ extern int history[64][64];             // [to][from]: depth sums of moves that 
 extern Move pv[MAX_PLY][MAX_PLY];       // triangular: row r holds the line below the node at ply r
 extern int pv_length[MAX_PLY];          // one past the last column of each row; row r empty when r
 
-void score_moves(int count, const Move* moves, int* scores, uint64_t key, int side);
-void score_captures(int count, const Move* moves, int* scores);
+// Each scorer writes the ordering score of every move and returns the index
+// of the first highest score (0 for an empty list).
+int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side);
+int score_captures(int count, const Move* moves, int* scores);
 // Index of the highest-scored move not yet picked (the first of equal scores);
 // marks it picked, so count calls return every index once.
 int pick_best_move(int* scores, int count);
@@ -23,8 +25,10 @@ int pick_best_move(int* scores, int count);
 // from one stable sort of the moves left.
 class MovePicker {
 public:
-    // A list holds at most MAX_MOVES moves.
-    MovePicker(int* scores, int count) : scores_(scores), count_(count < MAX_MOVES ? count : MAX_MOVES) {}
+    // A list holds at most MAX_MOVES moves; first is the index of its first
+    // highest score, as the scorers return it.
+    MovePicker(int* scores, int count, int first)
+        : scores_(scores), count_(count < MAX_MOVES ? count : MAX_MOVES), first_(first) {}
     // Index of the next move; call at most count times.
     int next();
 
@@ -32,6 +36,7 @@ private:
     static constexpr int LAZY_PICKS = 3;
     int* scores_;
     int count_;
+    int first_;
     int picked_ = 0;
     // After the lazy picks: (score << 8) | (255 - index) of the others,
     // highest first, so ties keep list order.

@@ -36,14 +36,14 @@ int quiescence(int alpha, int beta) {
 
     const KingSafety safety = king_safety(side);
     const bool in_check = safety.checkers != 0;
-    int count;
+    int count, first;
     if (in_check) {
         // Most moves do not meet the check: they are dropped before picking.
         // The others keep their order, which is all the picker looks at.
         // Key 0: the hash-move lookup of the ordering finds nothing here.
         int generated;
         count = generate_evasions(move_list[p], safety, &generated);
-        score_moves(count, move_list[p], move_score[p], 0, side);
+        first = score_moves(count, move_list[p], move_score[p], 0, side);
     } else {
         // Standing pat needs the static score only where it falls between
         // alpha and beta: bounds from the position's piece terms settle many
@@ -57,11 +57,11 @@ int quiescence(int alpha, int beta) {
             if (stand > alpha) alpha = stand;
         }
         count = generate_captures(move_list[p], side);
-        score_captures(count, move_list[p], move_score[p]);
+        first = score_captures(count, move_list[p], move_score[p]);
     }
 
     bool legal_found = false;
-    MovePicker picker(move_score[p], count);
+    MovePicker picker(move_score[p], count, first);
     for (int n = 0; n < count; n++) {
         const int i = picker.next();
         const Move m = move_list[p][i];

@@ -88,11 +88,11 @@ int search(int alpha, int beta, int depth) {
         count = generate_moves(move_list[p], side);
         move_count = count;
     }
-    score_moves(count, move_list[p], move_score[p], key, side);
+    const int first = score_moves(count, move_list[p], move_score[p], key, side);
 
     // Moves, best-first.
     bool legal_found = false;
-    MovePicker picker(move_score[p], count);
+    MovePicker picker(move_score[p], count, first);
     for (int i = 0; i < count; i++) {
         if (stop_search) return alpha;
 

@@ -149,6 +149,29 @@ TEST_F(OrderingTest, CaptureListIgnoresHistoryPvHashAndKiller) {
     EXPECT_EQ(c[1], (1 - 3 + 6) * 131072);
 }
 
+// The scorers hand the picker its first pick: the first of the highest scores.
+TEST_F(OrderingTest, ScorersReturnTheFirstHighestScore) {
+    const Move a = quiet(G1, F3, KNIGHT), b = quiet(B1, C3, KNIGHT), c = quiet(E2, E4, PAWN);
+    history[F3][G1] = 3;
+    history[C3][B1] = 7;
+    history[E4][E2] = 7;
+    const Move list[3] = {a, b, c};
+    int s[3];
+    EXPECT_EQ(score_moves(3, list, s, NODE_KEY, WHITE), 1);
+    killer[0] = c;
+    EXPECT_EQ(score_moves(3, list, s, NODE_KEY, WHITE), 2);
+    EXPECT_EQ(score_moves(0, list, s, NODE_KEY, WHITE), 0);
+
+    const Move promotion{B7, B8, PAWN, 0, 0, QUEEN, MOVE_PROMOTE_QUEEN};
+    const Move takes_pawn = capture(C4, F7, BISHOP, -PAWN), takes_rook = capture(D1, D8, QUEEN, -ROOK);
+    const Move captures[4] = {promotion, takes_pawn, takes_rook, capture(A1, A8, QUEEN, -ROOK)};
+    int c4[4];
+    EXPECT_EQ(score_captures(4, captures, c4), 2);  // queen takes rook (4 - 5 + 6) twice, over (1 - 3 + 6)
+    EXPECT_EQ(score_captures(2, captures, c4), 1);
+    EXPECT_EQ(score_captures(1, captures, c4), 0);
+    EXPECT_EQ(score_captures(0, captures, c4), 0);
+}
+
 TEST_F(OrderingTest, PickerReturnsEachIndexOnceBestFirstFirstOfEquals) {
     int scores[] = {5, -200000, 9, 5, 9, 0};
     std::vector<int> order;
@@ -184,7 +207,8 @@ TEST(MovePickerTest, FollowsAStableSortByScore) {
 
         // The searches' picker: lazy picks first, then the sorted rest.
         working = scores;
-        MovePicker picker(working.data(), count);
+        const int first = static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+        MovePicker picker(working.data(), count, first);
         for (int n = 0; n < count; n++) ASSERT_EQ(picker.next(), expected[n]) << "round " << round << " pick " << n;
     }
 }

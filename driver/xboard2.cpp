@@ -102,9 +102,12 @@ int displayed_score(int score) {
 void print_thinking_line(int depth, int) {
     reported_depth = depth;
     if (!post_thinking) return;
+    // A line without a move says nothing an interface can show (an iteration
+    // cut before a root move finished, or one the table settled at once).
+    const int count = std::clamp(pv_length[0], 0, MAX_PLY);
+    if (count == 0 || pv[0][0].piece == EMPTY) return;
     const int elapsed = std::max(0, elapsed_centis(now_centis(), search_start_cs));
     std::printf("%d %d %d %lld", depth, displayed_score(last_score), elapsed, node_count);
-    const int count = std::clamp(pv_length[0], 0, MAX_PLY);
     char text[16];
     for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
         format_move_coord(text, pv[0][i]);

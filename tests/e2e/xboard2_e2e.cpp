@@ -638,19 +638,20 @@ TEST(Xboard2Analysis, AnalysesRestartsOnChangesAndExitLeavesIt) {
 
     // A move restarts the analysis in the new position: Black's moves lead.
     ASSERT_TRUE(e.send("usermove e2e4"));
-    ASSERT_TRUE(e.expect(Stream::Out, "\n1 "));
+    std::string depth_one;
+    do ASSERT_TRUE(e.next_line(Stream::Out, &depth_one));
+    while (depth_one.rfind("1 ", 0) != 0);
     e.collect_for(500);
     ASSERT_TRUE(ping(e, 2, &before));
     t.clear();
-    std::string from_depth_one = "1 " + before;
-    from_depth_one = from_depth_one.substr(0, from_depth_one.find("\n") + 1);
-    ASSERT_TRUE(parse_thinking(from_depth_one, &t));
+    ASSERT_TRUE(parse_thinking(depth_one + "\n", &t));
     ASSERT_FALSE(t.empty());
     EXPECT_TRUE(is_coord_move(t[0].pv.substr(0, 4), false, "78", "56")) << t[0].pv;
 
     // setboard and undo restart it too.
     ASSERT_TRUE(e.send("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"));
-    ASSERT_TRUE(e.expect(Stream::Out, "\n1 "));
+    do ASSERT_TRUE(e.next_line(Stream::Out, &depth_one));
+    while (depth_one.rfind("1 ", 0) != 0);
     ASSERT_TRUE(e.send("undo"));  // nothing to take back after a set-up: still analysing
     e.collect_for(300);
     ASSERT_TRUE(e.send("exit"));
@@ -659,6 +660,27 @@ TEST(Xboard2Analysis, AnalysesRestartsOnChangesAndExitLeavesIt) {
     EXPECT_EQ(e.take_unread(Stream::Out), "") << "no thinking after exit";
     EXPECT_TRUE(e.running());
     EXPECT_EQ(e.out().find("move "), std::string::npos);
+    ASSERT_TRUE(e.send("quit"));
+    expect_exit_code(e, 1);
+}
+
+// Analysing the same position again finds its lines in the table: every
+// thinking line still carries a move, none is printed with an empty variation.
+TEST(Xboard2Analysis, ARestartOnTheSamePositionPrintsNoLineWithoutAMove) {
+    EngineProcess e;
+    ASSERT_TRUE(start_v2(e));
+    ASSERT_TRUE(e.send("post"));
+    ASSERT_TRUE(e.send("force"));
+    ASSERT_TRUE(e.send("analyze"));
+    ASSERT_TRUE(e.expect(Stream::Out, "\n"));
+    e.collect_for(1200);
+    ASSERT_TRUE(e.send("exit"));
+    ASSERT_TRUE(e.send("analyze"));
+    e.collect_for(1200);
+    std::string before;
+    ASSERT_TRUE(ping(e, 1, &before));
+    std::vector<Thinking> t;
+    EXPECT_TRUE(parse_thinking(before, &t));
     ASSERT_TRUE(e.send("quit"));
     expect_exit_code(e, 1);
 }

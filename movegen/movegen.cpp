@@ -39,25 +39,59 @@ struct Colour {
     static Bitboard back(Bitboard targets, int step) { return step > 0 ? targets >> step : targets << -step; }
 };
 
+// The squares from the king along the line through from, a square pinned to
+// it: the pinned piece's legal destinations. Asked only for pinned pieces.
+Bitboard pin_line(const KingSafety& k, int from) {
+    for (int d = 0; d < 8; d++)
+        if (line_masks.squares[k.square][d] & square_bit(from)) return line_masks.squares[k.square][d];
+    return 0;
+}
+
+// What a generator produces: every pseudo-legal move, only the legal moves,
+// or only the number of legal moves (the moves LEGAL would write, counted
+// instead of written).
+enum class Output { PSEUDO_LEGAL, LEGAL, LEGAL_COUNT };
+
 // Appends moves to one row. A row holds MAX_MOVES moves; positions that would
 // give more (only edited ones can) keep the first MAX_MOVES in generation order
 // and drop the rest.
 //
-// With EVASIONS (a side in check) a move is written only when its
-// destination is in allowed, which the generator sets per piece; generated
-// counts every move of the full list, written or not, so the row holds the
-// full list's moves that pass, in order.
-template <bool EVASIONS>
+// With LEGAL a move is written only when it is legal, and generated counts
+// every move of the full list, written or not, so the row holds the legal
+// moves among the full list's first MAX_MOVES, in order. The generator names
+// each piece before its moves (select_piece): most pieces' legal moves are
+// exactly those to the squares of allowed (the checker and the squares
+// between it and the king when in check, the pin line when pinned); the
+// king's moves, en passant and a piece standing on the king's square get the
+// full test.
+template <Output OUT>
 struct MoveWriter {
-    Move* const list;
+    static constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
+
+    Move* const list;  // nullptr for LEGAL_COUNT
+    const KingSafety* const safety = nullptr;
     Move* next = list;                   // where the next move is written
-    Move* const full = list + MAX_MOVES;  // one past the row's last entry
+    Move* const full = OUT == Output::LEGAL_COUNT ? nullptr : list + MAX_MOVES;  // one past the row's last entry
+    int counted = 0;                     // LEGAL_COUNT: the legal moves so far
     int generated = 0;
     Bitboard allowed = ~Bitboard{0};
+    bool full_test = false;
+    // The destinations any unpinned piece may move to, and the squares of
+    // the pieces that need more than that (pinned, or on the king's square).
+    const Bitboard unpinned_allowed = safety && safety->checkers ? safety->blocks : ~Bitboard{0};
+    const Bitboard special = safety ? safety->pinned | square_bit(safety->square) : 0;
 
-    // Whether the next move of the full list, to square to, is written.
+    void select_piece(int from, bool king) {
+        full_test = false;
+        allowed = unpinned_allowed;
+        if (!king && !((special >> from) & 1)) return;
+        full_test = king || from == safety->square;
+        allowed = full_test ? ~Bitboard{0} : allowed & pin_line(*safety, from);
+    }
+
+    // Whether the next move of the full list, to square to, can be legal.
     bool take(int to) {
-        if constexpr (EVASIONS) {
+        if constexpr (LEGAL) {
             if (generated >= MAX_MOVES) return false;
             generated++;
             return (allowed >> to) & 1;
@@ -66,22 +100,32 @@ struct MoveWriter {
         }
     }
 
-    void add(int from, int to, int piece, int captured, uint16_t flags) {
-        if (take(to))
-            *next++ = Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to),
-                                 static_cast<int8_t>(piece), static_cast<int8_t>(captured), 0, 0, flags};
+    void write(const Move& m) {
+        if constexpr (LEGAL) {
+            if (full_test && leaves_king_attacked(*safety, m)) return;
+        }
+        if constexpr (OUT == Output::LEGAL_COUNT) counted++;
+        else *next++ = m;
     }
 
-    // En passant is always written: the pawn it takes may be the checker.
+    void add(int from, int to, int piece, int captured, uint16_t flags) {
+        if (take(to))
+            write(Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int8_t>(piece),
+                       static_cast<int8_t>(captured), 0, 0, flags});
+    }
+
+    // En passant always gets the full test: two squares leave the king's lines.
     void add_en_passant(int from, int to, int pawn, int ep_square) {
         const Bitboard allowed_before = allowed;
+        const bool full_test_before = full_test;
         allowed = ~Bitboard{0};
+        full_test = true;
         if (take(to))
-            *next++ = Move{static_cast<uint8_t>(from),     static_cast<uint8_t>(to),
-                                 static_cast<int8_t>(pawn),      static_cast<int8_t>(-pawn),
-                                 static_cast<int8_t>(ep_square), 0,
-                                 static_cast<uint16_t>(MOVE_EN_PASSANT | MOVE_CAPTURE)};
+            write(Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int8_t>(pawn),
+                       static_cast<int8_t>(-pawn), static_cast<int8_t>(ep_square), 0,
+                       static_cast<uint16_t>(MOVE_EN_PASSANT | MOVE_CAPTURE)});
         allowed = allowed_before;
+        full_test = full_test_before;
     }
 
     // Knight, rook, bishop, queen; capture_flag is MOVE_CAPTURE or 0.
@@ -96,9 +140,9 @@ struct MoveWriter {
                       {MOVE_PROMOTE_QUEEN, QUEEN}};
         for (const auto& p : order) {
             if (!take(to)) continue;
-            *next++ = Move{static_cast<uint8_t>(from),    static_cast<uint8_t>(to), static_cast<int8_t>(pawn),
-                                 static_cast<int8_t>(captured), 0, static_cast<int8_t>(sign * p.piece),
-                                 static_cast<uint16_t>(p.flag | capture_flag)};
+            write(Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int8_t>(pawn),
+                       static_cast<int8_t>(captured), 0, static_cast<int8_t>(sign * p.piece),
+                       static_cast<uint16_t>(p.flag | capture_flag)});
         }
     }
 };
@@ -168,18 +212,18 @@ void add_castling(Writer& out, int rights) {
 }
 
 // The moves of SIDE; with CAPTURES_ONLY the captures, en-passant captures and
-// promotions alone. With EVASIONS only king moves, en passant and moves to
-// the squares of evasion_targets are written, and *generated gets the count
-// of the full list.
-template <int SIDE, bool CAPTURES_ONLY, bool EVASIONS = false>
-int side_moves(Move* list, Bitboard evasion_targets = 0, int* generated = nullptr) {
+// promotions alone. With LEGAL only the legal moves are written, for
+// *safety = king_safety(SIDE), and *generated gets the count of the full list.
+template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
+int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
     using C = Colour<SIDE>;
     constexpr int SIGN = C::SIGN;
     constexpr int pawn = SIGN * PAWN, knight = SIGN * KNIGHT, bishop = SIGN * BISHOP, rook = SIGN * ROOK,
                   queen = SIGN * QUEEN, king = SIGN * KING;
     const PieceSets& sets = piece_sets;
 
-    MoveWriter<EVASIONS> out{list};
+    MoveWriter<OUT> out{list, safety};
+    constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     const Move previous = move_history[game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
 
@@ -202,7 +246,7 @@ int side_moves(Move* list, Bitboard evasion_targets = 0, int* generated = nullpt
     for (; pieces; pieces &= pieces - 1) {
         const int from = lowest_square(pieces);
         const int piece = board[from];
-        if constexpr (EVASIONS) out.allowed = piece == king ? ~Bitboard{0} : evasion_targets;
+        if constexpr (LEGAL) out.select_piece(from, piece == king);
 
         if (piece == pawn) {
             const int rank = rank_of(from), file = file_of(from);
@@ -254,16 +298,9 @@ int side_moves(Move* list, Bitboard evasion_targets = 0, int* generated = nullpt
                 add_castling<SIDE>(out, castle_word[game_ply]);
         }
     }
-    if constexpr (EVASIONS) *generated = out.generated;
+    if constexpr (LEGAL) *generated = out.generated;
+    if constexpr (OUT == Output::LEGAL_COUNT) return out.counted;
     return static_cast<int>(out.next - out.list);
-}
-
-// Keeps the first count moves of list that do not leave the king attacked, in order.
-int keep_legal(Move* list, int count, const KingSafety& safety) {
-    int kept = 0;
-    for (int i = 0; i < count; i++)
-        if (!leaves_king_attacked(safety, list[i])) list[kept++] = list[i];
-    return kept;
 }
 
 }  // namespace
@@ -277,13 +314,18 @@ int generate_captures(Move* list, int side) {
 }
 
 int generate_evasions(Move* list, const KingSafety& safety, int* generated) {
-    // Beside king moves and en passant, only a move that takes or blocks the
-    // one checker can be legal; in double check blocks is empty. Without a
-    // check every move is written.
-    const Bitboard targets = safety.checkers ? safety.blocks : ~Bitboard{0};
-    const int count = safety.side == WHITE ? side_moves<WHITE, false, true>(list, targets, generated)
-                                           : side_moves<BLACK, false, true>(list, targets, generated);
-    return keep_legal(list, count, safety);
+    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
+                                : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
 }
 
-int generate_legal_moves(Move* list, int side) { return keep_legal(list, generate_moves(list, side), king_safety(side)); }
+int generate_legal_moves(Move* list, int side) {
+    int generated;
+    return generate_evasions(list, king_safety(side), &generated);
+}
+
+int count_legal_moves(int side) {
+    const KingSafety safety = king_safety(side);
+    int generated;
+    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated)
+                         : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
+}

@@ -18,9 +18,11 @@ int generate_moves(Move* list, int side);
 // The captures, en-passant captures and promotions of side.
 int generate_captures(Move* list, int side);
 // The legal moves of generate_moves(list, safety.side) in their order, for
-// safety = king_safety(side); *generated gets the count generate_moves
-// returns. In check, moves that neither take nor block the checker (other
-// than king moves and en passant) are not written at all.
+// safety = king_safety(side) (the search calls it in check); *generated gets
+// the count generate_moves returns. Illegal moves are never written.
 int generate_evasions(Move* list, const KingSafety& safety, int* generated);
 // The legal moves of side, in generation order.
 int generate_legal_moves(Move* list, int side);
+// The count generate_legal_moves returns, from the same generator, without
+// writing the moves.
+int count_legal_moves(int side);

@@ -23,9 +23,9 @@ constexpr size_t FEN_TEXT_SIZE = 256;
 // step, as in the search.
 uint64_t count_leaves(int depth, int row) {
     if (depth == 0) return 1;
+    if (depth == 1) return static_cast<uint64_t>(count_legal_moves(side_to_move));
     Move* list = move_list[row];
     const int count = generate_legal_moves(list, side_to_move);
-    if (depth == 1) return static_cast<uint64_t>(count);
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
         make_move(list[i]);

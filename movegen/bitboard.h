@@ -12,6 +12,15 @@
 inline int lowest_square(Bitboard nonempty) { return __builtin_ctzll(nonempty); }
 inline int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
 
+// The number of squares of a set, by adding bit counts in ever wider fields
+// (the baseline x86-64 target has no population-count instruction).
+inline int count_squares(Bitboard b) {
+    b = b - ((b >> 1) & 0x5555555555555555);
+    b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0f;
+    return static_cast<int>((b * 0x0101010101010101) >> 56);
+}
+
 // Lines whose squares rise from the start square (east, north, north-east,
 // north-west); the others fall.
 constexpr bool line_rises(int d) {

@@ -39,6 +39,27 @@ struct Colour {
     static Bitboard back(Bitboard targets, int step) { return step > 0 ? targets >> step : targets << -step; }
 };
 
+// The number of king steps between two squares (the squares a line piece
+// passes from one to the other on a shared line, the second included).
+struct LineDistance {
+    uint8_t steps[64][64];
+};
+
+constexpr LineDistance make_line_distance() {
+    LineDistance t{};
+    for (int s = 0; s < 64; s++) {
+        for (int u = 0; u < 64; u++) {
+            const int sf = s & 7, sr = s >> 3, uf = u & 7, ur = u >> 3;
+            const int df = sf > uf ? sf - uf : uf - sf;
+            const int dr = sr > ur ? sr - ur : ur - sr;
+            t.steps[s][u] = static_cast<uint8_t>(df > dr ? df : dr);
+        }
+    }
+    return t;
+}
+
+constexpr LineDistance line_distance = make_line_distance();
+
 // The squares from the king along the line through from, a square pinned to
 // it: the pinned piece's legal destinations. Asked only for pinned pieces.
 Bitboard pin_line(const KingSafety& k, int from) {
@@ -46,6 +67,10 @@ Bitboard pin_line(const KingSafety& k, int from) {
         if (line_masks.squares[k.square][d] & square_bit(from)) return line_masks.squares[k.square][d];
     return 0;
 }
+
+// The piece helpers are inlined into the generator so that the writer's
+// pointer and counters stay in registers instead of memory.
+#define ALWAYS_INLINE [[gnu::always_inline]] inline
 
 // What a generator produces: every pseudo-legal move, only the legal moves,
 // or only the number of legal moves (the moves LEGAL would write, counted
@@ -67,6 +92,7 @@ enum class Output { PSEUDO_LEGAL, LEGAL, LEGAL_COUNT };
 template <Output OUT>
 struct MoveWriter {
     static constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
+    static constexpr bool COUNTS = OUT == Output::LEGAL_COUNT;
 
     Move* const list;  // nullptr for LEGAL_COUNT
     const KingSafety* const safety = nullptr;
@@ -98,6 +124,18 @@ struct MoveWriter {
         } else {
             return next < full;
         }
+    }
+
+    // LEGAL_COUNT: whether the selected piece's next moves, at most most of
+    // them, may be counted at once (count_moves) instead of one by one: not
+    // for a piece that gets the full test, nor where the full list could
+    // reach MAX_MOVES.
+    bool counts_at_once(int most) const { return COUNTS && !full_test && generated + most <= MAX_MOVES; }
+
+    // Counts the n moves of the full list to the squares of targets.
+    void count_moves(int n, Bitboard targets) {
+        generated += n;
+        counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
     }
 
     void write(const Move& m) {
@@ -150,9 +188,18 @@ struct MoveWriter {
 // Knight or king: the targets of its table in order. An own piece blocks.
 // others holds the squares of the other colour (and of anything that is no
 // piece code): a capture-only list skips a piece with none among its targets.
+//
+// open holds the empty squares and those of the other colour's pieces: a
+// counting writer takes the piece's targets among them at once.
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
-void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard target_mask, Bitboard others) {
+ALWAYS_INLINE void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard target_mask, Bitboard others,
+                             Bitboard open) {
     if (CAPTURES_ONLY && !(target_mask & others)) return;
+    if (out.counts_at_once(8)) {
+        const Bitboard reached = target_mask & open;
+        out.count_moves(count_squares(reached), reached);
+        return;
+    }
     for (int i = 1; i <= targets[0]; i++) {
         const int to = targets[i];
         const int victim = board[to];
@@ -166,9 +213,11 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
 
 // Line piece: the lines first_dir..last_dir, nearest square first; the first
 // occupied square ends a line. A capture-only list looks at that square
-// alone, found from the occupied squares.
+// alone, found from the occupied squares, and so does a counting writer,
+// which takes each line's squares up to it among open (as add_steps) at once.
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
-void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others) {
+ALWAYS_INLINE void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
+                             Bitboard open) {
     if (CAPTURES_ONLY) {
         // No square of the other colour on any of its lines: nothing to take.
         const Bitboard reach = (first_dir == DIR_EAST ? line_reach.straight[from] : 0) |
@@ -178,6 +227,15 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
             const int to = line_stop(from, d, piece_sets.occupied);  // from itself for an empty line
             const int victim = board[to];
             if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
+        }
+        return;
+    }
+    if (out.counts_at_once(27)) {
+        for (int d = first_dir; d <= last_dir; d++) {
+            const int stop = line_stop(from, d, piece_sets.occupied);
+            if (stop == from) continue;  // no square on this line
+            const int n = line_distance.steps[from][stop] - !((open >> stop) & 1);
+            out.count_moves(n, line_masks.squares[from][d] & ~line_masks.squares[stop][d] & open);
         }
         return;
     }
@@ -232,6 +290,8 @@ int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = 
     const Bitboard own = sets.of(pawn) | sets.of(knight) | sets.of(bishop) | sets.of(rook) | sets.of(queen) |
                          sets.of(king);
     const Bitboard others = sets.occupied & ~own;
+    const Bitboard open = ~sets.occupied | sets.of(-pawn) | sets.of(-knight) | sets.of(-bishop) | sets.of(-rook) |
+                          sets.of(-queen) | sets.of(-king);
     // A capture list leaves out the pawns that have nothing to take, no
     // promotion and no en passant (others holds every square a pawn could
     // take on, and more).
@@ -255,6 +315,27 @@ int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = 
             if (rank == C::LAST_RANK) continue;
             const bool promoting = rank == C::PROMOTE_RANK;
             const int ahead = from + C::FORWARD;
+            if constexpr (OUT == Output::LEGAL_COUNT) {
+                // The steps and captures of a pawn that does not promote,
+                // counted at once; en passant comes one by one below.
+                if (!promoting && out.counts_at_once(5)) {  // a step, two captures, two en passant
+                    const Bitboard empty = ~sets.occupied;
+                    const Bitboard step = square_bit(ahead) & empty;
+                    const Bitboard double_step = rank == C::START_RANK ? C::back(step, -C::FORWARD) & empty : 0;
+                    const Bitboard at = square_bit(from);
+                    const Bitboard takes = (C::back(at & ~FILE_H_SQUARES, -C::TOWARD_H) |
+                                            C::back(at & ~FILE_A_SQUARES, -C::TOWARD_A)) & open & sets.occupied;
+                    const Bitboard targets = step | double_step | takes;
+                    out.count_moves(count_squares(targets), targets);
+                    if (rank == C::EN_PASSANT_RANK && double_push_to >= 0) {
+                        if (file != FILE_H && double_push_to == from + 1 && board[from + 1] == -pawn)
+                            out.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
+                        if (file != FILE_A && double_push_to == from - 1 && board[from - 1] == -pawn)
+                            out.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
+                    }
+                    continue;
+                }
+            }
             if (board[ahead] == EMPTY) {
                 if (promoting) {
                     out.add_promotions(from, ahead, pawn, EMPTY, 0);
@@ -283,15 +364,15 @@ int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = 
                     out.add_en_passant(from, to, pawn, from - 1);
             }
         } else if (piece == knight) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, knight_targets[from], step_masks.knight[from], others);
+            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, knight_targets[from], step_masks.knight[from], others, open);
         } else if (piece == bishop) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_NORTHEAST, DIR_SOUTHEAST, others);
+            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_NORTHEAST, DIR_SOUTHEAST, others, open);
         } else if (piece == rook) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTH, others);
+            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTH, others, open);
         } else if (piece == queen) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTHEAST, others);
+            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTHEAST, others, open);
         } else if (piece == king) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, king_targets[from], step_masks.king[from], others);
+            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, king_targets[from], step_masks.king[from], others, open);
             // Castling starts from the home square only, so a second king on
             // an edited board does not repeat it.
             if (!CAPTURES_ONLY && from == castle_rules[SIDE == WHITE ? 0 : 2].king_from)

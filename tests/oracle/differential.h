@@ -80,6 +80,12 @@ inline std::string engine_differs_from_oracle() {
         difference = compare_lists("generate_evasions", side, list, generate_evasions(list, safety, &generated), legal);
         if (!difference.empty()) return difference;
         if (generated != static_cast<int>(pseudo.size())) return "generate_evasions generated count";
+        // The counting generator agrees with the list the oracle has just checked.
+        const int listed = generate_legal_moves(list, side);
+        const int counted = count_legal_moves(side);
+        if (counted != listed)
+            return "count_legal_moves of side " + std::to_string(side) + ": " + std::to_string(counted) + ", expected " +
+                   std::to_string(listed);
     }
 
     if (::evaluate() != ::oracle::evaluate())

@@ -68,10 +68,6 @@ Bitboard pin_line(const KingSafety& k, int from) {
     return 0;
 }
 
-// The piece helpers are inlined into the generator so that the writer's
-// pointer and counters stay in registers instead of memory.
-#define ALWAYS_INLINE [[gnu::always_inline]] inline
-
 // What a generator produces: every pseudo-legal move, only the legal moves,
 // or only the number of legal moves (the moves LEGAL would write, counted
 // instead of written).
@@ -192,8 +188,8 @@ struct MoveWriter {
 // open holds the empty squares and those of the other colour's pieces: a
 // counting writer takes the piece's targets among them at once.
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
-ALWAYS_INLINE void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard target_mask, Bitboard others,
-                             Bitboard open) {
+void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard target_mask, Bitboard others,
+              Bitboard open) {
     if (CAPTURES_ONLY && !(target_mask & others)) return;
     if (out.counts_at_once(8)) {
         const Bitboard reached = target_mask & open;
@@ -216,8 +212,8 @@ ALWAYS_INLINE void add_steps(Writer& out, int from, int piece, const int* target
 // alone, found from the occupied squares, and so does a counting writer,
 // which takes each line's squares up to it among open (as add_steps) at once.
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
-ALWAYS_INLINE void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
-                             Bitboard open) {
+void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
+              Bitboard open) {
     if (CAPTURES_ONLY) {
         // No square of the other colour on any of its lines: nothing to take.
         const Bitboard reach = (first_dir == DIR_EAST ? line_reach.straight[from] : 0) |
@@ -404,9 +400,19 @@ int generate_legal_moves(Move* list, int side) {
     return generate_evasions(list, king_safety(side), &generated);
 }
 
+namespace {
+
+// The counting generator with every helper inlined, so that its counters
+// stay in registers.
+template <int SIDE>
+[[gnu::flatten]] int count_side_moves(const KingSafety& safety) {
+    int generated;
+    return side_moves<SIDE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
+}
+
+}  // namespace
+
 int count_legal_moves(int side) {
     const KingSafety safety = king_safety(side);
-    int generated;
-    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated)
-                         : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
+    return side == WHITE ? count_side_moves<WHITE>(safety) : count_side_moves<BLACK>(safety);
 }

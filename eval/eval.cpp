@@ -83,65 +83,6 @@ constexpr int FILE_A = 0, FILE_H = 7;
 //
 // build_eval_tables builds the tables from the working weights.
 
-// Lines by orientation; each one's rising and falling direction.
-constexpr int LINE_ORIENTATIONS = 4;
-constexpr int RANK_LINE = 0, FILE_LINE = 1;
-constexpr int rising_direction[LINE_ORIENTATIONS] = {DIR_EAST, DIR_NORTH, DIR_NORTHEAST, DIR_NORTHWEST};
-constexpr int falling_direction[LINE_ORIENTATIONS] = {DIR_WEST, DIR_SOUTH, DIR_SOUTHWEST, DIR_SOUTHEAST};
-constexpr int DIAGONAL_LINES = 2;  // the first diagonal orientation
-
-// How far a line piece reaches along a line depends only on which of the
-// line's six inner squares are occupied (the two end squares are reached
-// whether occupied or not). Those six bits make an index 0..63, gathered
-// with a shift, a mask and at most one multiplication; bit j stands for the
-// line's square on file j + 1 (ranks, diagonals) or rank j + 1 (files).
-constexpr int LINE_INDEXES = 64;
-constexpr Bitboard FILE_A_INNER = 0x0001010101010100;  // a2..a7
-// Moves the bit of a2..a7 (square 8r, r = 1..6) to bit 57 + r; no two
-// partial products meet, so nothing carries into the top six bits.
-constexpr Bitboard FILE_GATHER = (Bitboard{1} << 50) | (Bitboard{1} << 43) | (Bitboard{1} << 36) |
-                                 (Bitboard{1} << 29) | (Bitboard{1} << 22) | (Bitboard{1} << 15);
-// Moves a diagonal's square on file f (at most one per file) to bit 57 + f.
-constexpr Bitboard FILE_B_GATHER = 0x0202020202020202;
-constexpr Bitboard FILES_B_TO_G = 0x7e7e7e7e7e7e7e7e;
-
-// The squares of each diagonal through s on files b..g, s left out.
-struct DiagonalMasks {
-    Bitboard inner[2][64];  // [orientation - DIAGONAL_LINES][square]
-};
-
-constexpr DiagonalMasks make_diagonal_masks() {
-    DiagonalMasks m{};
-    for (int o = DIAGONAL_LINES; o < LINE_ORIENTATIONS; o++)
-        for (int s = 0; s < 64; s++)
-            m.inner[o - DIAGONAL_LINES][s] =
-                (line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]]) &
-                FILES_B_TO_G;
-    return m;
-}
-
-constexpr DiagonalMasks diagonal_masks = make_diagonal_masks();
-
-inline int rank_index(int s, Bitboard occupied) { return static_cast<int>((occupied >> ((s & 56) + 1)) & 63); }
-inline int file_index(int s, Bitboard occupied) {
-    return static_cast<int>((((occupied >> (s & 7)) & FILE_A_INNER) * FILE_GATHER) >> 58);
-}
-inline int diagonal_index(int o, int s, Bitboard occupied) {
-    return static_cast<int>(((occupied & diagonal_masks.inner[o - DIAGONAL_LINES][s]) * FILE_B_GATHER) >> 58);
-}
-
-// The square that bit j of line index of orientation o at s stands for; -1
-// when a short diagonal has no square on that file.
-int index_square(int o, int s, int j) {
-    if (o == RANK_LINE) return (s & 56) + j + 1;
-    if (o == FILE_LINE) return (j + 1) * 8 + (s & 7);
-    const Bitboard line =
-        line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]] | square_bit(s);
-    for (Bitboard b = line; b; b &= b - 1)
-        if (file_of(lowest_square(b)) == j + 1) return lowest_square(b);
-    return -1;
-}
-
 // Everything evaluate reads of one side's working weights.
 struct ControlTables {
     int pawn[64];                     // PAWN_ATTACK x weights of the squares a pawn on s attacks

@@ -9,8 +9,8 @@
 #include "movegen/geometry.h"
 
 // Lowest and highest square of a set that is not empty.
-inline int lowest_square(Bitboard nonempty) { return __builtin_ctzll(nonempty); }
-inline int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
+constexpr int lowest_square(Bitboard nonempty) { return __builtin_ctzll(nonempty); }
+constexpr int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
 
 // The number of squares of a set, by adding bit counts in ever wider fields
 // (the baseline x86-64 target has no population-count instruction).
@@ -124,6 +124,110 @@ constexpr LineReach make_line_reach() {
 }
 
 inline constexpr LineReach line_reach = make_line_reach();
+
+// Lines by orientation; each one's rising and falling direction.
+inline constexpr int LINE_ORIENTATIONS = 4;
+inline constexpr int RANK_LINE = 0, FILE_LINE = 1;
+inline constexpr int rising_direction[LINE_ORIENTATIONS] = {DIR_EAST, DIR_NORTH, DIR_NORTHEAST, DIR_NORTHWEST};
+inline constexpr int falling_direction[LINE_ORIENTATIONS] = {DIR_WEST, DIR_SOUTH, DIR_SOUTHWEST, DIR_SOUTHEAST};
+inline constexpr int DIAGONAL_LINES = 2;  // the first diagonal orientation
+
+// How far a line piece reaches along a line depends only on which of the
+// line's six inner squares are occupied (the two end squares are reached
+// whether occupied or not). Those six bits make an index 0..63, gathered
+// with a shift, a mask and at most one multiplication; bit j stands for the
+// line's square on file j + 1 (ranks, diagonals) or rank j + 1 (files).
+inline constexpr int LINE_INDEXES = 64;
+inline constexpr Bitboard FILE_A_INNER = 0x0001010101010100;  // a2..a7
+// Moves the bit of a2..a7 (square 8r, r = 1..6) to bit 57 + r; no two
+// partial products meet, so nothing carries into the top six bits.
+inline constexpr Bitboard FILE_GATHER = (Bitboard{1} << 50) | (Bitboard{1} << 43) | (Bitboard{1} << 36) |
+                                        (Bitboard{1} << 29) | (Bitboard{1} << 22) | (Bitboard{1} << 15);
+// Moves a diagonal's square on file f (at most one per file) to bit 57 + f.
+inline constexpr Bitboard FILE_B_GATHER = 0x0202020202020202;
+inline constexpr Bitboard FILES_B_TO_G = 0x7e7e7e7e7e7e7e7e;
+
+// The squares of each diagonal through s on files b..g, s left out.
+struct DiagonalMasks {
+    Bitboard inner[2][64];  // [orientation - DIAGONAL_LINES][square]
+};
+
+constexpr DiagonalMasks make_diagonal_masks() {
+    DiagonalMasks m{};
+    for (int o = DIAGONAL_LINES; o < LINE_ORIENTATIONS; o++)
+        for (int s = 0; s < 64; s++)
+            m.inner[o - DIAGONAL_LINES][s] =
+                (line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]]) &
+                FILES_B_TO_G;
+    return m;
+}
+
+inline constexpr DiagonalMasks diagonal_masks = make_diagonal_masks();
+
+constexpr int rank_index(int s, Bitboard occupied) { return static_cast<int>((occupied >> ((s & 56) + 1)) & 63); }
+constexpr int file_index(int s, Bitboard occupied) {
+    return static_cast<int>((((occupied >> (s & 7)) & FILE_A_INNER) * FILE_GATHER) >> 58);
+}
+constexpr int diagonal_index(int o, int s, Bitboard occupied) {
+    return static_cast<int>(((occupied & diagonal_masks.inner[o - DIAGONAL_LINES][s]) * FILE_B_GATHER) >> 58);
+}
+
+// The square that bit j of line index of orientation o at s stands for; -1
+// when a short diagonal has no square on that file.
+constexpr int index_square(int o, int s, int j) {
+    if (o == RANK_LINE) return (s & 56) + j + 1;
+    if (o == FILE_LINE) return (j + 1) * 8 + (s & 7);
+    const Bitboard line =
+        line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]] | square_bit(s);
+    for (Bitboard b = line; b; b &= b - 1)
+        if ((lowest_square(b) & 7) == j + 1) return lowest_square(b);
+    return -1;
+}
+
+// The squares a line piece on s reaches along both directions of the line of
+// orientation o, up to and including the first occupied square of each, by
+// the line's index.
+struct LineAttacks {
+    Bitboard reach[LINE_ORIENTATIONS][64][LINE_INDEXES];
+};
+
+constexpr Bitboard reach_of(int s, int d, Bitboard occupied) {
+    const Bitboard line = line_masks.squares[s][d];
+    const Bitboard blockers = line & occupied;
+    if (!blockers) return line;
+    const int stop = line_rises(d) ? lowest_square(blockers) : highest_square(blockers);
+    return line & ~line_masks.squares[stop][d];
+}
+
+constexpr LineAttacks make_line_attacks() {
+    LineAttacks t{};
+    for (int o = 0; o < LINE_ORIENTATIONS; o++) {
+        for (int s = 0; s < 64; s++) {
+            for (int index = 0; index < LINE_INDEXES; index++) {
+                Bitboard occupied = 0;
+                for (int j = 0; j < 6; j++) {
+                    const int u = index_square(o, s, j);
+                    if ((index >> j & 1) && u >= 0) occupied |= square_bit(u);
+                }
+                t.reach[o][s][index] = reach_of(s, rising_direction[o], occupied) | reach_of(s, falling_direction[o], occupied);
+            }
+        }
+    }
+    return t;
+}
+
+inline constexpr LineAttacks line_attacks_table = make_line_attacks();
+
+// The squares a rook (orientations RANK_LINE, FILE_LINE) or a bishop (the two
+// diagonal ones) on s reaches under occupied, first occupied squares included.
+inline Bitboard straight_reach(int s, Bitboard occupied) {
+    return line_attacks_table.reach[RANK_LINE][s][rank_index(s, occupied)] |
+           line_attacks_table.reach[FILE_LINE][s][file_index(s, occupied)];
+}
+inline Bitboard diagonal_reach(int s, Bitboard occupied) {
+    return line_attacks_table.reach[DIAGONAL_LINES][s][diagonal_index(DIAGONAL_LINES, s, occupied)] |
+           line_attacks_table.reach[DIAGONAL_LINES + 1][s][diagonal_index(DIAGONAL_LINES + 1, s, occupied)];
+}
 
 // The nearest occupied square of line d from s, or the line's last square when
 // none is occupied (s itself for an empty line): the last square a line piece

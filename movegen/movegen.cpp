@@ -39,27 +39,6 @@ struct Colour {
     static Bitboard back(Bitboard targets, int step) { return step > 0 ? targets >> step : targets << -step; }
 };
 
-// The number of king steps between two squares (the squares a line piece
-// passes from one to the other on a shared line, the second included).
-struct LineDistance {
-    uint8_t steps[64][64];
-};
-
-constexpr LineDistance make_line_distance() {
-    LineDistance t{};
-    for (int s = 0; s < 64; s++) {
-        for (int u = 0; u < 64; u++) {
-            const int sf = s & 7, sr = s >> 3, uf = u & 7, ur = u >> 3;
-            const int df = sf > uf ? sf - uf : uf - sf;
-            const int dr = sr > ur ? sr - ur : ur - sr;
-            t.steps[s][u] = static_cast<uint8_t>(df > dr ? df : dr);
-        }
-    }
-    return t;
-}
-
-constexpr LineDistance line_distance = make_line_distance();
-
 // The squares from the king along the line through from, a square pinned to
 // it: the pinned piece's legal destinations. Asked only for pinned pieces.
 Bitboard pin_line(const KingSafety& k, int from) {
@@ -209,8 +188,8 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
 
 // Line piece: the lines first_dir..last_dir, nearest square first; the first
 // occupied square ends a line. A capture-only list looks at that square
-// alone, found from the occupied squares, and so does a counting writer,
-// which takes each line's squares up to it among open (as add_steps) at once.
+// alone, found from the occupied squares. A counting writer takes the
+// squares the piece reaches among open (as add_steps) at once.
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
               Bitboard open) {
@@ -227,12 +206,11 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         return;
     }
     if (out.counts_at_once(27)) {
-        for (int d = first_dir; d <= last_dir; d++) {
-            const int stop = line_stop(from, d, piece_sets.occupied);
-            if (stop == from) continue;  // no square on this line
-            const int n = line_distance.steps[from][stop] - !((open >> stop) & 1);
-            out.count_moves(n, line_masks.squares[from][d] & ~line_masks.squares[stop][d] & open);
-        }
+        const Bitboard occupied = piece_sets.occupied;
+        const Bitboard reach = (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
+                               (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
+        const Bitboard reached = reach & open;
+        out.count_moves(count_squares(reached), reached);
         return;
     }
     for (int d = first_dir; d <= last_dir; d++) {

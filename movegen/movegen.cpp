@@ -193,23 +193,27 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
               Bitboard open) {
+    const auto reach = [&] {
+        const Bitboard occupied = piece_sets.occupied;
+        return (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
+               (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
+    };
     if (CAPTURES_ONLY) {
-        // No square of the other colour on any of its lines: nothing to take.
-        const Bitboard reach = (first_dir == DIR_EAST ? line_reach.straight[from] : 0) |
-                               (last_dir == DIR_SOUTHEAST ? line_reach.diagonal[from] : 0);
-        if (!(reach & others)) return;
+        // The first occupied square of each line, where it holds no piece of
+        // its own colour; none: nothing to take.
+        const Bitboard stops = reach() & others;
+        if (!stops) return;
         for (int d = first_dir; d <= last_dir; d++) {
-            const int to = line_stop(from, d, piece_sets.occupied);  // from itself for an empty line
+            const Bitboard stop = stops & line_masks.squares[from][d];
+            if (!stop) continue;
+            const int to = lowest_square(stop);
             const int victim = board[to];
             if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
         }
         return;
     }
     if (out.counts_at_once(27)) {
-        const Bitboard occupied = piece_sets.occupied;
-        const Bitboard reach = (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
-                               (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
-        const Bitboard reached = reach & open;
+        const Bitboard reached = reach() & open;
         out.count_moves(count_squares(reached), reached);
         return;
     }

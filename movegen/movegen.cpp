@@ -372,9 +372,20 @@ int generate_captures(Move* list, int side) {
     return side == WHITE ? side_moves<WHITE, true>(list) : side_moves<BLACK, true>(list);
 }
 
+namespace {
+
+// The legal-move generator with every helper inlined, so that the writer's
+// pointer and counters stay in registers.
+template <int SIDE>
+[[gnu::flatten]] int legal_side_moves(Move* list, const KingSafety& safety, int* generated) {
+    return side_moves<SIDE, false, Output::LEGAL>(list, &safety, generated);
+}
+
+}  // namespace
+
 int generate_evasions(Move* list, const KingSafety& safety, int* generated) {
-    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
-                                : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
+    return safety.side == WHITE ? legal_side_moves<WHITE>(list, safety, generated)
+                                : legal_side_moves<BLACK>(list, safety, generated);
 }
 
 int generate_legal_moves(Move* list, int side) {

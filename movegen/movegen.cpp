@@ -250,8 +250,11 @@ void add_castling(Writer& out, int rights) {
 // The moves of SIDE; with CAPTURES_ONLY the captures, en-passant captures and
 // promotions alone. With LEGAL only the legal moves are written, for
 // *safety = king_safety(SIDE), and *generated gets the count of the full list.
+//
+// Every helper is inlined into it (flatten), so that the writer's pointer and
+// counters stay in registers.
 template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
-int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
+[[gnu::flatten]] int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
     using C = Colour<SIDE>;
     constexpr int SIGN = C::SIGN;
     constexpr int pawn = SIGN * PAWN, knight = SIGN * KNIGHT, bishop = SIGN * BISHOP, rook = SIGN * ROOK,
@@ -372,20 +375,9 @@ int generate_captures(Move* list, int side) {
     return side == WHITE ? side_moves<WHITE, true>(list) : side_moves<BLACK, true>(list);
 }
 
-namespace {
-
-// The legal-move generator with every helper inlined, so that the writer's
-// pointer and counters stay in registers.
-template <int SIDE>
-[[gnu::flatten]] int legal_side_moves(Move* list, const KingSafety& safety, int* generated) {
-    return side_moves<SIDE, false, Output::LEGAL>(list, &safety, generated);
-}
-
-}  // namespace
-
 int generate_evasions(Move* list, const KingSafety& safety, int* generated) {
-    return safety.side == WHITE ? legal_side_moves<WHITE>(list, safety, generated)
-                                : legal_side_moves<BLACK>(list, safety, generated);
+    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
+                                : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
 }
 
 int generate_legal_moves(Move* list, int side) {
@@ -393,19 +385,9 @@ int generate_legal_moves(Move* list, int side) {
     return generate_evasions(list, king_safety(side), &generated);
 }
 
-namespace {
-
-// The counting generator with every helper inlined, so that its counters
-// stay in registers.
-template <int SIDE>
-[[gnu::flatten]] int count_side_moves(const KingSafety& safety) {
-    int generated;
-    return side_moves<SIDE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
-}
-
-}  // namespace
-
 int count_legal_moves(int side) {
     const KingSafety safety = king_safety(side);
-    return side == WHITE ? count_side_moves<WHITE>(safety) : count_side_moves<BLACK>(safety);
+    int generated;
+    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated)
+                         : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
 }

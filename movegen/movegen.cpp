@@ -101,16 +101,23 @@ struct MoveWriter {
         }
     }
 
-    // LEGAL_COUNT: whether the selected piece's next moves, at most most of
-    // them, may be counted at once (count_moves) instead of one by one: not
-    // for a piece that gets the full test, nor where the full list could
-    // reach MAX_MOVES.
-    bool counts_at_once(int most) const { return COUNTS && !full_test && generated + most <= MAX_MOVES; }
-
-    // Counts the n moves of the full list to the squares of targets.
-    void count_moves(int n, Bitboard targets) {
-        generated += n;
-        counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
+    // LEGAL and LEGAL_COUNT: takes the selected piece's next moves of the
+    // full list (at most most of them, to the squares of targets) at once
+    // instead of one by one, where that gives the same: not for a piece that
+    // gets the full test, nor where the full list could reach MAX_MOVES. A
+    // count adds the allowed ones; a list takes them at once only when none
+    // is allowed, as there is nothing to write. Returns whether it took them.
+    bool take_at_once(Bitboard targets, int most) {
+        if constexpr (!LEGAL) {
+            return false;
+        } else {
+            if (full_test || generated + most > MAX_MOVES) return false;
+            if (!COUNTS && (targets & allowed)) return false;
+            const int n = count_squares(targets);
+            generated += n;
+            if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
+            return true;
+        }
     }
 
     void write(const Move& m) {
@@ -170,11 +177,7 @@ template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard target_mask, Bitboard others,
               Bitboard open) {
     if (CAPTURES_ONLY && !(target_mask & others)) return;
-    if (out.counts_at_once(8)) {
-        const Bitboard reached = target_mask & open;
-        out.count_moves(count_squares(reached), reached);
-        return;
-    }
+    if (Writer::LEGAL && out.take_at_once(target_mask & open, 8)) return;
     for (int i = 1; i <= targets[0]; i++) {
         const int to = targets[i];
         const int victim = board[to];
@@ -212,11 +215,7 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         }
         return;
     }
-    if (out.counts_at_once(27)) {
-        const Bitboard reached = reach() & open;
-        out.count_moves(count_squares(reached), reached);
-        return;
-    }
+    if (Writer::LEGAL && out.take_at_once(reach() & open, 27)) return;
     for (int d = first_dir; d <= last_dir; d++) {
         const int* line = ray[from][d];
         for (int i = 1; i <= line[0]; i++) {
@@ -296,25 +295,26 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
             if (rank == C::LAST_RANK) continue;
             const bool promoting = rank == C::PROMOTE_RANK;
             const int ahead = from + C::FORWARD;
-            if constexpr (OUT == Output::LEGAL_COUNT) {
+            if constexpr (LEGAL) {
                 // The steps and captures of a pawn that does not promote,
-                // counted at once; en passant comes one by one below.
-                if (!promoting && out.counts_at_once(5)) {  // a step, two captures, two en passant
+                // taken at once where they can be; en passant comes one by
+                // one below. At most a step, two captures and two en passant.
+                if (!promoting && !out.full_test) {
                     const Bitboard empty = ~sets.occupied;
                     const Bitboard step = square_bit(ahead) & empty;
                     const Bitboard double_step = rank == C::START_RANK ? C::back(step, -C::FORWARD) & empty : 0;
                     const Bitboard at = square_bit(from);
                     const Bitboard takes = (C::back(at & ~FILE_H_SQUARES, -C::TOWARD_H) |
                                             C::back(at & ~FILE_A_SQUARES, -C::TOWARD_A)) & open & sets.occupied;
-                    const Bitboard targets = step | double_step | takes;
-                    out.count_moves(count_squares(targets), targets);
-                    if (rank == C::EN_PASSANT_RANK && double_push_to >= 0) {
-                        if (file != FILE_H && double_push_to == from + 1 && board[from + 1] == -pawn)
-                            out.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
-                        if (file != FILE_A && double_push_to == from - 1 && board[from - 1] == -pawn)
-                            out.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
+                    if (out.take_at_once(step | double_step | takes, 5)) {
+                        if (rank == C::EN_PASSANT_RANK && double_push_to >= 0) {
+                            if (file != FILE_H && double_push_to == from + 1 && board[from + 1] == -pawn)
+                                out.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
+                            if (file != FILE_A && double_push_to == from - 1 && board[from - 1] == -pawn)
+                                out.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
+                        }
+                        continue;
                     }
-                    continue;
                 }
             }
             if (board[ahead] == EMPTY) {

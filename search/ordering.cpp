@@ -3,6 +3,7 @@
 #include "search/ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 #include "search/search.h"
 
 Move killer[MAX_PLY];
-int history[64][64];
+int history[64 << 8];
 Move pv[MAX_PLY][MAX_PLY];
 int pv_length[MAX_PLY];
 
@@ -34,8 +35,16 @@ namespace {
 // entry's stale bytes) still names a square.
 inline Bitboard destination_bit(const Move& m) { return square_bit(m.to & 63); }
 
+// The kind of a piece code (its absolute value), indexed by the code's byte.
+constexpr auto PIECE_KINDS = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int code = -KING; code <= KING; code++) kinds[static_cast<uint8_t>(code)] = static_cast<uint8_t>(std::abs(code));
+    return kinds;
+}();
+
 inline int victim_attacker_term(const Move& m) {
-    return (std::abs(m.captured) - std::abs(m.piece) + KING) << VICTIM_ATTACKER_SHIFT;
+    return (PIECE_KINDS[static_cast<uint8_t>(m.captured)] - PIECE_KINDS[static_cast<uint8_t>(m.piece)] + KING)
+           << VICTIM_ATTACKER_SHIFT;
 }
 
 }  // namespace
@@ -66,7 +75,7 @@ int score_moves(int count, const Move* moves, int* scores, uint64_t key, int sid
     int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        int score = history[m.to][m.from];
+        int score = history[history_index(m.from, m.to)];
         if ((bonus_squares >> m.to) & 1) {
             if (same_move(m, pv_move)) score += pv_bonus;
             if (has_hash_move && same_move(m, hash_move)) score += HASH_MOVE_BONUS;
@@ -157,7 +166,7 @@ int MovePicker::next() {
 }
 
 void add_history(Move m, int depth) {
-    int& h = history[m.to][m.from];
+    int& h = history[history_index(m.from, m.to)];
     if (h < HISTORY_LIMIT) h += depth;
 }
 

@@ -47,6 +47,25 @@ inline int victim_attacker_term(const Move& m) {
            << VICTIM_ATTACKER_SHIFT;
 }
 
+// The pv, hash and killer moves of a node, with the pv move's bonus there.
+struct NodeMoves {
+    Move pv_move;
+    Move hash_move;
+    Move killer_move;
+    int pv_bonus;
+    bool has_hash_move;
+};
+
+// The bonuses a move earns as one of the node's moves. Few moves get here:
+// kept out of line, the scoring loop holds none of these values.
+[[gnu::noinline]] int node_move_bonus(const Move& m, const NodeMoves& node) {
+    int bonus = 0;
+    if (same_move(m, node.pv_move)) bonus += node.pv_bonus;
+    if (node.has_hash_move && same_move(m, node.hash_move)) bonus += HASH_MOVE_BONUS;
+    if (same_move(m, node.killer_move)) bonus += KILLER_BONUS;
+    return bonus;
+}
+
 }  // namespace
 
 int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
@@ -55,32 +74,24 @@ int score_moves(int count, const Move* moves, int* scores, uint64_t key, int sid
 
     // The hash move of this node, if the table holds one for its key (the
     // tables exist from start-up on; a tool may generate moves before that).
-    bool has_hash_move = false;
-    Move hash_move{};
+    NodeMoves node{pv[0][p], {}, killer[p], (PV_BONUS_PLIES - p) * PV_PLY_BONUS, false};
     if (const HashEntry* table = hash_table[side]) {
         const HashEntry& entry = table[key & hash_mask];
-        has_hash_move = entry.key == key && entry.has_move;
-        hash_move = entry.move;
+        node.has_hash_move = entry.key == key && entry.has_move;
+        node.hash_move = entry.move;
     }
-    const Move pv_move = pv[0][p];
-    const Move killer_move = killer[p];
     const int last_to = move_history[game_ply - 1].to;
-    const int pv_bonus = (PV_BONUS_PLIES - p) * PV_PLY_BONUS;
     // Only a move to one of their destinations can be one of the three: the
     // others skip the comparisons.
-    const Bitboard bonus_squares =
-        destination_bit(pv_move) | destination_bit(killer_move) | (has_hash_move ? destination_bit(hash_move) : 0);
+    const Bitboard bonus_squares = destination_bit(node.pv_move) | destination_bit(node.killer_move) |
+                                   (node.has_hash_move ? destination_bit(node.hash_move) : 0);
 
     int best = 0;
     int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
         int score = history[history_index(m.from, m.to)];
-        if ((bonus_squares >> m.to) & 1) {
-            if (same_move(m, pv_move)) score += pv_bonus;
-            if (has_hash_move && same_move(m, hash_move)) score += HASH_MOVE_BONUS;
-            if (same_move(m, killer_move)) score += KILLER_BONUS;
-        }
+        if ((bonus_squares >> m.to) & 1) score += node_move_bonus(m, node);
         if (m.flags & MOVE_CAPTURE) {
             if (m.to == last_to) score += RECAPTURE_BONUS;
             score += victim_attacker_term(m);

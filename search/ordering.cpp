@@ -159,19 +159,22 @@ int MovePicker::next() {
     if (picked_ == LAZY_PICKS) {
         // The moves not picked yet, by insertion: a sort that is quick on
         // the short lists it gets and needs no buffer beyond this one.
+        // The first slot holds a key above every other: it ends each
+        // insertion without a test of the position.
         static_assert(MAX_MOVES <= 256, "an index fits in the low byte of a sort key");
+        sorted_[0] = INT64_MAX;
         int n = 0;
         for (int i = 0; i < count_; i++) {
             if (scores_[i] == PICKED) continue;
             const int64_t key = (int64_t{scores_[i]} * 256) | (255 - i);
-            int j = n++;
-            for (; j > 0 && sorted_[j - 1] < key; j--) sorted_[j] = sorted_[j - 1];
+            int j = ++n;
+            for (; sorted_[j - 1] < key; j--) sorted_[j] = sorted_[j - 1];
             sorted_[j] = key;
         }
     }
     assert(picked_ < count_ && "picked more moves than the list holds");
     if (picked_ >= count_) return 0;
-    const int index = 255 - static_cast<int>(sorted_[picked_ - LAZY_PICKS] & 255);
+    const int index = 255 - static_cast<int>(sorted_[picked_ - LAZY_PICKS + 1] & 255);
     picked_++;
     return index;
 }

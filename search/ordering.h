@@ -43,9 +43,9 @@ private:
     int count_;
     int first_;
     int picked_ = 0;
-    // After the lazy picks: (score << 8) | (255 - index) of the others,
-    // highest first, so ties keep list order.
-    int64_t sorted_[MAX_MOVES];
+    // After the lazy picks: from the second slot on, (score << 8) |
+    // (255 - index) of the others, highest first, so ties keep list order.
+    int64_t sorted_[MAX_MOVES + 1];
 };
 // Ceiling of a history entry: keeps every ordering score inside an int.
 constexpr int HISTORY_LIMIT = 1 << 30;

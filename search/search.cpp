@@ -36,6 +36,14 @@ int search(int alpha, int beta, int depth) {
         if (check_input_and_time()) stop_search = STOP_NOW;
     }
 
+    // A horizon node below the root wants its key for the repetition test
+    // alone, and after a move with non-zero flags that test has nothing to
+    // look at.
+    if (depth <= 0 && p > 0 && move_history[game_ply - 1].flags != 0) {
+        pv_length[p] = p;
+        return quiescence(alpha, beta);
+    }
+
     const uint64_t key = position_key();
     if (depth > 0 && p > 0) prefetch_hash(key, side);
 

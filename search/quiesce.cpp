@@ -64,7 +64,7 @@ int quiescence(int alpha, int beta) {
     MovePicker picker(move_score[p], count, first);
     for (int n = 0; n < count; n++) {
         const int i = picker.next();
-        const Move m = move_list[p][i];
+        const Move& m = move_list[p][i];  // the row of this ply stays as it is below
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // The evasions are legal already.
         if (in_check || !leaves_king_attacked(safety, m)) {

@@ -105,7 +105,7 @@ int search(int alpha, int beta, int depth) {
         if (stop_search) return alpha;
 
         const int j = picker.next();
-        const Move m = move_list[p][j];
+        const Move& m = move_list[p][j];  // the row of this ply stays as it is below
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // The evasions are legal already.
         if (evasions_only || !leaves_king_attacked(safety, m)) {

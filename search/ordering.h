@@ -38,7 +38,7 @@ public:
     int next();
 
 private:
-    static constexpr int LAZY_PICKS = 3;
+    static constexpr int LAZY_PICKS = 5;
     int* scores_;
     int count_;
     int first_;

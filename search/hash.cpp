@@ -10,7 +10,7 @@
 #include "driver/options.h"
 #include "search/search.h"
 
-uint64_t zobrist_piece[64][ZOBRIST_PIECE_SLOTS];
+uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];
 uint64_t zobrist_ep[10];
 uint64_t zobrist_castle[CASTLE_WORD_KEYS];
 HashEntry* hash_table[2];

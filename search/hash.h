@@ -13,7 +13,11 @@ constexpr int CASTLE_WORD_KEYS = 64;
 // Keys drawn per square: one per piece code and one more, never read (the
 // order of the draws fixes every key).
 constexpr int ZOBRIST_PIECE_SLOTS = PIECE_CODES + 1;
-extern uint64_t zobrist_piece[64][ZOBRIST_PIECE_SLOTS];   // [square][code_index(code)]
+// A row holds its square's draws and is padded to sixteen keys (0, never
+// read), so that the key of a square and code is found by a shift.
+constexpr int ZOBRIST_ROW_KEYS = 16;
+static_assert(ZOBRIST_PIECE_SLOTS <= ZOBRIST_ROW_KEYS, "a row holds the keys drawn for its square");
+extern uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];   // [square][code_index(code)]
 extern uint64_t zobrist_ep[10];          // by file of a double push's destination (0..7 read)
 extern uint64_t zobrist_castle[CASTLE_WORD_KEYS];  // by castle word
 

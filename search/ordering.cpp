@@ -3,6 +3,7 @@
 #include "search/ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 #include "search/search.h"
 
 Move killer[MAX_PLY];
-int history[64][64];
+int history[64 << 8];
 Move pv[MAX_PLY][MAX_PLY];
 int pv_length[MAX_PLY];
 
@@ -34,8 +35,35 @@ namespace {
 // entry's stale bytes) still names a square.
 inline Bitboard destination_bit(const Move& m) { return square_bit(m.to & 63); }
 
+// The kind of a piece code (its absolute value), indexed by the code's byte.
+constexpr auto PIECE_KINDS = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int code = -KING; code <= KING; code++) kinds[static_cast<uint8_t>(code)] = static_cast<uint8_t>(std::abs(code));
+    return kinds;
+}();
+
 inline int victim_attacker_term(const Move& m) {
-    return (std::abs(m.captured) - std::abs(m.piece) + KING) << VICTIM_ATTACKER_SHIFT;
+    return (PIECE_KINDS[static_cast<uint8_t>(m.captured)] - PIECE_KINDS[static_cast<uint8_t>(m.piece)] + KING)
+           << VICTIM_ATTACKER_SHIFT;
+}
+
+// The pv, hash and killer moves of a node, with the pv move's bonus there.
+struct NodeMoves {
+    Move pv_move;
+    Move hash_move;
+    Move killer_move;
+    int pv_bonus;
+    bool has_hash_move;
+};
+
+// The bonuses a move earns as one of the node's moves. Few moves get here:
+// kept out of line, the scoring loop holds none of these values.
+[[gnu::noinline]] int node_move_bonus(const Move& m, const NodeMoves& node) {
+    int bonus = 0;
+    if (same_move(m, node.pv_move)) bonus += node.pv_bonus;
+    if (node.has_hash_move && same_move(m, node.hash_move)) bonus += HASH_MOVE_BONUS;
+    if (same_move(m, node.killer_move)) bonus += KILLER_BONUS;
+    return bonus;
 }
 
 }  // namespace
@@ -46,32 +74,24 @@ int score_moves(int count, const Move* moves, int* scores, uint64_t key, int sid
 
     // The hash move of this node, if the table holds one for its key (the
     // tables exist from start-up on; a tool may generate moves before that).
-    bool has_hash_move = false;
-    Move hash_move{};
+    NodeMoves node{pv[0][p], {}, killer[p], (PV_BONUS_PLIES - p) * PV_PLY_BONUS, false};
     if (const HashEntry* table = hash_table[side]) {
         const HashEntry& entry = table[key & hash_mask];
-        has_hash_move = entry.key == key && entry.has_move;
-        hash_move = entry.move;
+        node.has_hash_move = entry.key == key && entry.has_move;
+        node.hash_move = entry.move;
     }
-    const Move pv_move = pv[0][p];
-    const Move killer_move = killer[p];
     const int last_to = move_history[game_ply - 1].to;
-    const int pv_bonus = (PV_BONUS_PLIES - p) * PV_PLY_BONUS;
     // Only a move to one of their destinations can be one of the three: the
     // others skip the comparisons.
-    const Bitboard bonus_squares =
-        destination_bit(pv_move) | destination_bit(killer_move) | (has_hash_move ? destination_bit(hash_move) : 0);
+    const Bitboard bonus_squares = destination_bit(node.pv_move) | destination_bit(node.killer_move) |
+                                   (node.has_hash_move ? destination_bit(node.hash_move) : 0);
 
     int best = 0;
     int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
         const Move& m = moves[i];
-        int score = history[m.to][m.from];
-        if ((bonus_squares >> m.to) & 1) {
-            if (same_move(m, pv_move)) score += pv_bonus;
-            if (has_hash_move && same_move(m, hash_move)) score += HASH_MOVE_BONUS;
-            if (same_move(m, killer_move)) score += KILLER_BONUS;
-        }
+        int score = history[history_index(m.from, m.to)];
+        if ((bonus_squares >> m.to) & 1) score += node_move_bonus(m, node);
         if (m.flags & MOVE_CAPTURE) {
             if (m.to == last_to) score += RECAPTURE_BONUS;
             score += victim_attacker_term(m);
@@ -139,25 +159,28 @@ int MovePicker::next() {
     if (picked_ == LAZY_PICKS) {
         // The moves not picked yet, by insertion: a sort that is quick on
         // the short lists it gets and needs no buffer beyond this one.
+        // The first slot holds a key above every other: it ends each
+        // insertion without a test of the position.
         static_assert(MAX_MOVES <= 256, "an index fits in the low byte of a sort key");
+        sorted_[0] = INT64_MAX;
         int n = 0;
         for (int i = 0; i < count_; i++) {
             if (scores_[i] == PICKED) continue;
             const int64_t key = (int64_t{scores_[i]} * 256) | (255 - i);
-            int j = n++;
-            for (; j > 0 && sorted_[j - 1] < key; j--) sorted_[j] = sorted_[j - 1];
+            int j = ++n;
+            for (; sorted_[j - 1] < key; j--) sorted_[j] = sorted_[j - 1];
             sorted_[j] = key;
         }
     }
     assert(picked_ < count_ && "picked more moves than the list holds");
     if (picked_ >= count_) return 0;
-    const int index = 255 - static_cast<int>(sorted_[picked_ - LAZY_PICKS] & 255);
+    const int index = 255 - static_cast<int>(sorted_[picked_ - LAZY_PICKS + 1] & 255);
     picked_++;
     return index;
 }
 
 void add_history(Move m, int depth) {
-    int& h = history[m.to][m.from];
+    int& h = history[history_index(m.from, m.to)];
     if (h < HISTORY_LIMIT) h += depth;
 }
 

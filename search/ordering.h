@@ -7,9 +7,14 @@
 #include "board/board.h"
 
 extern Move killer[MAX_PLY];            // move that last caused a beta cutoff at each search ply
-extern int history[64][64];             // [to][from]: depth sums of moves that raised alpha
+// Depth sums of moves that raised alpha, at history_index(from, to).
+extern int history[64 << 8];
 extern Move pv[MAX_PLY][MAX_PLY];       // triangular: row r holds the line below the node at ply r
 extern int pv_length[MAX_PLY];          // one past the last column of each row; row r empty when r
+
+// The history entry of a move: (to << 8) | from, which is the move's first
+// two bytes (from, then to) read as one little-endian number.
+constexpr int history_index(int from, int to) { return (to << 8) | from; }
 
 // Each scorer writes the ordering score of every move and returns the index
 // of the first highest score (0 for an empty list).
@@ -33,18 +38,18 @@ public:
     int next();
 
 private:
-    static constexpr int LAZY_PICKS = 3;
+    static constexpr int LAZY_PICKS = 5;
     int* scores_;
     int count_;
     int first_;
     int picked_ = 0;
-    // After the lazy picks: (score << 8) | (255 - index) of the others,
-    // highest first, so ties keep list order.
-    int64_t sorted_[MAX_MOVES];
+    // After the lazy picks: from the second slot on, (score << 8) |
+    // (255 - index) of the others, highest first, so ties keep list order.
+    int64_t sorted_[MAX_MOVES + 1];
 };
 // Ceiling of a history entry: keeps every ordering score inside an int.
 constexpr int HISTORY_LIMIT = 1 << 30;
-// Adds depth to history[m.to][m.from], stopping at HISTORY_LIMIT.
+// Adds depth to the move's history entry, stopping at HISTORY_LIMIT.
 void add_history(Move m, int depth);
 void update_pv(Move move, int ply);
 // Clears killer, history, pv and pv_length (position set-up).

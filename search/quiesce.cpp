@@ -13,28 +13,15 @@
 #include "search/ordering.h"
 #include "search/search.h"
 
-int quiescence(int alpha, int beta) {
+namespace {
+
+// The rest of a node that the ply limit and the low bound of its static
+// score did not settle: out of check, standing pat (high is the static
+// score's upper bound) and the captures; in check, the evasions. Kept out of
+// line: most nodes end before this, and those do without its frame.
+[[gnu::noinline]] int quiescence_moves(int alpha, int beta, int high, const KingSafety& safety) {
     const int p = search_ply;
     const int side = side_to_move;
-
-    node_count++;
-    pv_length[p] = p;
-    if (p > selective_depth) selective_depth = p;
-
-    // Capture trees can be vast (an edited board full of queens): poll input
-    // and clock here as the main search does, and unwind once stop_search is
-    // set; the caller drops the score of an interrupted subtree.
-    if (node_count > next_poll_nodes) {
-        next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = STOP_NOW;
-    }
-    if (stop_search) return alpha;
-
-    // The per-ply tables end at MAX_PLY, and update_pv reads the row below
-    // this one: the last ply takes the static score, inside the window.
-    if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
-
-    const KingSafety safety = king_safety(side);
     const bool in_check = safety.checkers != 0;
     int count, first;
     if (in_check) {
@@ -45,12 +32,6 @@ int quiescence(int alpha, int beta) {
         count = generate_evasions(move_list[p], safety, &generated);
         first = score_moves(count, move_list[p], move_score[p], 0, side);
     } else {
-        // Standing pat needs the static score only where it falls between
-        // alpha and beta: bounds from the position's piece terms settle many
-        // nodes without the line pieces' control.
-        int low, high;
-        evaluation_bounds(low, high);
-        if (low >= beta) return beta;
         if (high > alpha) {
             const int stand = evaluate();
             if (stand >= beta) return beta;
@@ -64,7 +45,7 @@ int quiescence(int alpha, int beta) {
     MovePicker picker(move_score[p], count, first);
     for (int n = 0; n < count; n++) {
         const int i = picker.next();
-        const Move m = move_list[p][i];
+        const Move& m = move_list[p][i];  // the row of this ply stays as it is below
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // The evasions are legal already.
         if (in_check || !leaves_king_attacked(safety, m)) {
@@ -88,4 +69,38 @@ int quiescence(int alpha, int beta) {
 
     if (!legal_found && in_check) return p - INF_SCORE;  // mated here
     return alpha;
+}
+
+}  // namespace
+
+int quiescence(int alpha, int beta) {
+    const int p = search_ply;
+
+    node_count++;
+    pv_length[p] = p;
+    if (p > selective_depth) selective_depth = p;
+
+    // Capture trees can be vast (an edited board full of queens): poll input
+    // and clock here as the main search does, and unwind once stop_search is
+    // set; the caller drops the score of an interrupted subtree.
+    if (node_count > next_poll_nodes) {
+        next_poll_nodes += POLL_INTERVAL;
+        if (check_input_and_time()) stop_search = STOP_NOW;
+    }
+    if (stop_search) return alpha;
+
+    // The per-ply tables end at MAX_PLY, and update_pv reads the row below
+    // this one: the last ply takes the static score, inside the window.
+    if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
+
+    const KingSafety safety = king_safety(side_to_move);
+    // Standing pat needs the static score only where it falls between alpha
+    // and beta: bounds from the position's piece terms settle many nodes
+    // without the line pieces' control.
+    int low = 0, high = 0;
+    if (safety.checkers == 0) {
+        evaluation_bounds(low, high);
+        if (low >= beta) return beta;
+    }
+    return quiescence_moves(alpha, beta, high, safety);
 }

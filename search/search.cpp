@@ -25,32 +25,14 @@ int best_move_changed;
 // A repetition counts this much against the engine, whichever side reaches it.
 constexpr int REPETITION_PENALTY = 100;
 
-int search(int alpha, int beta, int depth) {
+namespace {
+
+// A node that reached its moves: the transposition table, the moves and the
+// result. Kept out of line from the tests before it, which end most nodes.
+[[gnu::noinline]] int search_moves(int alpha, int beta, int depth, uint64_t key) {
     const int p = search_ply;
     const int side = side_to_move;
     const int entry_alpha = alpha;
-
-    // Poll input and clock.
-    if (node_count > next_poll_nodes) {
-        next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = STOP_NOW;
-    }
-
-    const uint64_t key = position_key();
-    if (depth > 0 && p > 0) prefetch_hash(key, side);
-
-    // Repetition: the same key since the last move with non-zero flags, in
-    // the search line or in the game before the root.
-    if (p > 0) {
-        for (int i = game_ply - 1; i >= 0 && move_history[i].flags == 0; i--)
-            if (key_history[i] == key) return side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
-    }
-
-    pv_length[p] = p;
-
-    // Horizon; also the last plies of the per-ply tables, where the
-    // quiescence search answers with the static score.
-    if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
 
     node_count++;
     const KingSafety safety = king_safety(side);
@@ -97,7 +79,7 @@ int search(int alpha, int beta, int depth) {
         if (stop_search) return alpha;
 
         const int j = picker.next();
-        const Move m = move_list[p][j];
+        const Move& m = move_list[p][j];  // the row of this ply stays as it is below
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // The evasions are legal already.
         if (evasions_only || !leaves_king_attacked(safety, m)) {
@@ -144,4 +126,41 @@ int search(int alpha, int beta, int depth) {
 
     store_hash(key, depth, side, alpha, alpha > entry_alpha ? HASH_EXACT : HASH_UPPER, move_count, pv[p][p]);
     return alpha;
+}
+
+}  // namespace
+
+int search(int alpha, int beta, int depth) {
+    const int p = search_ply;
+
+    // Poll input and clock.
+    if (node_count > next_poll_nodes) {
+        next_poll_nodes += POLL_INTERVAL;
+        if (check_input_and_time()) stop_search = STOP_NOW;
+    }
+
+    // A horizon node below the root wants its key for the repetition test
+    // alone, and after a move with non-zero flags that test has nothing to
+    // look at.
+    if (depth <= 0 && p > 0 && move_history[game_ply - 1].flags != 0) {
+        pv_length[p] = p;
+        return quiescence(alpha, beta);
+    }
+
+    const uint64_t key = position_key();
+    if (depth > 0 && p > 0) prefetch_hash(key, side_to_move);
+
+    // Repetition: the same key since the last move with non-zero flags, in
+    // the search line or in the game before the root.
+    if (p > 0) {
+        for (int i = game_ply - 1; i >= 0 && move_history[i].flags == 0; i--)
+            if (key_history[i] == key) return side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+    }
+
+    pv_length[p] = p;
+
+    // Horizon; also the last plies of the per-ply tables, where the
+    // quiescence search answers with the static score.
+    if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
+    return search_moves(alpha, beta, depth, key);
 }

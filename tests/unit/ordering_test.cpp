@@ -56,7 +56,7 @@ TEST_F(OrderingTest, RootTermsAndTheirRanks) {
     pv[0][0] = pv_move;
     killer[0] = killer_move;
     store_hash(NODE_KEY, 1, WHITE, 0, HASH_EXACT, 20, hash_move);
-    history[plain.to][plain.from] = 37;
+    history[history_index(plain.from, plain.to)] = 37;
 
     const std::vector<int> s =
         score({pv_move, hash_move, killer_move, n_takes_b, p_takes_n, b_takes_q, k_takes_p, plain});
@@ -103,7 +103,7 @@ TEST_F(OrderingTest, AllTermsAddUp) {
     pv[0][0] = m;
     killer[0] = m;
     store_hash(NODE_KEY, 1, WHITE, 0, HASH_LOWER, 9, m);
-    history[E5][D4] = 5;
+    history[history_index(D4, E5)] = 5;
     game_ply = 1;
     move_history[0] = Move{D6, E5, -PAWN, 0, 0, 0, MOVE_PAWN};  // the move that led here ended on e5
     EXPECT_EQ(score({m})[0], 5 + 1000000 + 4000000 + 1000 + 200000 + 5 * 131072);
@@ -113,7 +113,7 @@ TEST_F(OrderingTest, PvBonusShrinksWithPly) {
     const Move m = quiet(G1, F3, KNIGHT);
     search_ply = 12;
     pv[0][12] = m;
-    history[F3][G1] = 300;
+    history[history_index(G1, F3)] = 300;
     const std::vector<int> s = score({m, quiet(A2, A3, PAWN)});
     EXPECT_EQ(s[0], 300 - 200000);
     EXPECT_LT(s[0], s[1]);
@@ -141,7 +141,7 @@ TEST_F(OrderingTest, CaptureListIgnoresHistoryPvHashAndKiller) {
     const Move take = capture(C4, F7, BISHOP, -PAWN);
     pv[0][0] = take;
     killer[0] = take;
-    history[F7][C4] = 99;
+    history[history_index(C4, F7)] = 99;
     const Move list[2] = {promotion, take};
     int c[2];
     score_captures(2, list, c);
@@ -152,9 +152,9 @@ TEST_F(OrderingTest, CaptureListIgnoresHistoryPvHashAndKiller) {
 // The scorers hand the picker its first pick: the first of the highest scores.
 TEST_F(OrderingTest, ScorersReturnTheFirstHighestScore) {
     const Move a = quiet(G1, F3, KNIGHT), b = quiet(B1, C3, KNIGHT), c = quiet(E2, E4, PAWN);
-    history[F3][G1] = 3;
-    history[C3][B1] = 7;
-    history[E4][E2] = 7;
+    history[history_index(G1, F3)] = 3;
+    history[history_index(B1, C3)] = 7;
+    history[history_index(E2, E4)] = 7;
     const Move list[3] = {a, b, c};
     int s[3];
     EXPECT_EQ(score_moves(3, list, s, NODE_KEY, WHITE), 1);
@@ -241,21 +241,21 @@ TEST_F(OrderingTest, UpdatePvCopiesTheChildLine) {
 TEST_F(OrderingTest, HistoryStopsAtItsCeiling) {
     const Move m = quiet(G1, F3, KNIGHT);
     add_history(m, 7);
-    EXPECT_EQ(history[F3][G1], 7);
-    history[F3][G1] = HISTORY_LIMIT - 1;
+    EXPECT_EQ(history[history_index(G1, F3)], 7);
+    history[history_index(G1, F3)] = HISTORY_LIMIT - 1;
     add_history(m, 64);
     add_history(m, 64);
-    EXPECT_EQ(history[F3][G1], HISTORY_LIMIT - 1 + 64);
+    EXPECT_EQ(history[history_index(G1, F3)], HISTORY_LIMIT - 1 + 64);
 }
 
 TEST_F(OrderingTest, ClearSearchTablesClearsAllFour) {
     killer[5] = quiet(G1, F3, KNIGHT);
-    history[F3][G1] = 12;
+    history[history_index(G1, F3)] = 12;
     pv[7][9] = quiet(G1, F3, KNIGHT);
     pv_length[7] = 12;
     clear_search_tables();
     EXPECT_EQ(move_bits(killer[5]), 0u);
-    EXPECT_EQ(history[F3][G1], 0);
+    EXPECT_EQ(history[history_index(G1, F3)], 0);
     EXPECT_EQ(move_bits(pv[7][9]), 0u);
     EXPECT_EQ(pv_length[7], 0);
 }

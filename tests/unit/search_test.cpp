@@ -110,8 +110,7 @@ TEST_F(MainSearchTest, MateAndStalemateBelowTheRootAreStoredScores) {
     EXPECT_EQ(entry(key, WHITE).key, key);
     EXPECT_EQ(entry(key, WHITE).bound, HASH_UPPER);
     // Illegal moves never reach the history or killer tables.
-    for (auto& row : history)
-        for (int h : row) EXPECT_EQ(h, 0);
+    for (int h : history) EXPECT_EQ(h, 0);
     EXPECT_EQ(move_bits(killer[3]), move_bits(killer_before));
 
     load(BLACK_STALEMATED);

@@ -13,6 +13,15 @@ namespace {
 // was taken, the square before the move need not be the moving king's.
 int king_square_before[HISTORY_SIZE];
 
+// position_terms before the move made at each game ply, so that the take-back
+// restores the sum instead of working it out again. piece_terms changes when
+// the evaluation rebuilds it and collect_position_sets then sums the terms
+// anew, which leaves the entries saved before stale: the entries from
+// saved_terms_floor up to game_ply - 1 are always saved since then, and a
+// take-back below the floor works the sum out from the table as it is now.
+PieceTerms terms_before[HISTORY_SIZE];
+int saved_terms_floor;
+
 [[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
 
 // A piece of code leaves or joins square in the sets and the terms (board[]
@@ -80,6 +89,7 @@ void make_move(Move m) {
 
     int w = castle_word[game_ply];
     move_history[game_ply] = m;
+    terms_before[game_ply] = position_terms;
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
 
@@ -137,15 +147,29 @@ void unmake_move() {
     game_ply--;
     const Move m = move_history[game_ply];
     const int placed = placed_piece(m);
+    const CastleRule* r = castle_rule_of(m.flags);
 
-    if (const CastleRule* r = castle_rule_of(m.flags)) {
+    if (game_ply >= saved_terms_floor) {
+        position_terms = terms_before[game_ply];
+    } else {
+        // Worked out from the table (read before board[] changes); the
+        // entries saved from here on count again.
+        saved_terms_floor = game_ply;
+        if (r) {
+            subtract_terms(board[r->rook_to], r->rook_to);
+            add_terms(board[r->rook_to], r->rook_from);
+        }
+        subtract_terms(placed, m.to);
+        add_terms(m.piece, m.from);
+        if (m.flags & MOVE_CAPTURE) add_terms(m.captured, taken_square(m));
+    }
+
+    if (r) {
         const int rook = board[r->rook_to];
         board[r->rook_to] = EMPTY;
         board[r->rook_from] = rook;
         toggle_piece(rook, r->rook_to);
         toggle_piece(rook, r->rook_from);
-        subtract_terms(rook, r->rook_to);
-        add_terms(rook, r->rook_from);
     }
 
     // The pawn goes back for a promotion too, since piece is the pawn.
@@ -153,17 +177,16 @@ void unmake_move() {
     board[m.from] = m.piece;
     toggle_piece(placed, m.to);
     toggle_piece(m.piece, m.from);
-    subtract_terms(placed, m.to);
-    add_terms(m.piece, m.from);
 
     if (m.flags & MOVE_CAPTURE) {
         const int square = taken_square(m);
         board[square] = m.captured;
         toggle_piece(m.captured, square);
-        add_terms(m.captured, square);
     }
 
     if (m.piece == KING) king_square[WHITE] = king_square_before[game_ply];
     if (m.piece == -KING) king_square[BLACK] = king_square_before[game_ply];
     assert(board_is_ok());
 }
+
+void forget_saved_terms() { saved_terms_floor = game_ply; }

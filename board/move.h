@@ -72,3 +72,8 @@ void make_move(Move m);
 
 // Takes back move_history[game_ply - 1]. Never called at game ply 0.
 void unmake_move();
+
+// The take-backs below the current game ply work the summed piece terms out
+// again instead of restoring the sums saved by make_move (after piece_terms
+// or the position was rebuilt; collect_position_sets calls it).
+void forget_saved_terms();

@@ -31,6 +31,13 @@ inline void toggle_piece(int code, int square) {
     piece_sets.occupied ^= square_bit(square);
 }
 
+// A piece of code goes from one square to another in the sets.
+inline void shift_piece(int code, int from, int to) {
+    const Bitboard both = square_bit(from) | square_bit(to);
+    piece_sets.by_code[code_index(code)] ^= both;
+    piece_sets.occupied ^= both;
+}
+
 inline void add_terms(int code, int square) {
     const PieceTerms& t = piece_terms[code_index(code)][square];
     position_terms.pieces += t.pieces;
@@ -168,15 +175,18 @@ void unmake_move() {
         const int rook = board[r->rook_to];
         board[r->rook_to] = EMPTY;
         board[r->rook_from] = rook;
-        toggle_piece(rook, r->rook_to);
-        toggle_piece(rook, r->rook_from);
+        shift_piece(rook, r->rook_to, r->rook_from);
     }
 
     // The pawn goes back for a promotion too, since piece is the pawn.
     board[m.to] = EMPTY;
     board[m.from] = m.piece;
-    toggle_piece(placed, m.to);
-    toggle_piece(m.piece, m.from);
+    if (m.flags & MOVE_PROMOTION_MASK) {
+        toggle_piece(m.promoted, m.to);
+        toggle_piece(m.piece, m.from);
+    } else {
+        shift_piece(m.piece, m.to, m.from);
+    }
 
     if (m.flags & MOVE_CAPTURE) {
         const int square = taken_square(m);

@@ -57,22 +57,29 @@ inline Bitboard pawn_origins(int square, int sign) {
     return sign < 0 ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
 }
 
-// Is square attacked by the pieces of colour sign, with the given occupied
+// Is square attacked by the pieces of colour Sign, with the given occupied
 // squares and without the pieces on the squares of gone (taken by a move not
-// yet made)?
-int attacked_by_sets(Bitboard occupied, Bitboard gone, int square, int sign) {
+// yet made)? Sign is a template argument so that each set is read at a fixed
+// address.
+template <int Sign>
+int attacked_by_sets(Bitboard occupied, Bitboard gone, int square) {
     const PieceSets& sets = piece_sets;
-    const Bitboard steppers = (pawn_origins(square, sign) & sets.of(sign * PAWN)) |
-                              (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
-                              (step_masks.king[square] & sets.of(sign * KING));
+    const Bitboard steppers = (pawn_origins(square, Sign) & sets.of(Sign * PAWN)) |
+                              (step_masks.knight[square] & sets.of(Sign * KNIGHT)) |
+                              (step_masks.king[square] & sets.of(Sign * KING));
     if (steppers & ~gone) return 1;
 
-    const Bitboard queens = sets.of(sign * QUEEN);
-    const Bitboard straight = (sets.of(sign * ROOK) | queens) & line_reach.straight[square];
-    const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & line_reach.diagonal[square];
+    const Bitboard queens = sets.of(Sign * QUEEN);
+    const Bitboard straight = (sets.of(Sign * ROOK) | queens) & line_reach.straight[square];
+    const Bitboard diagonal = (sets.of(Sign * BISHOP) | queens) & line_reach.diagonal[square];
     for (Bitboard b = (straight | diagonal) & ~gone; b; b &= b - 1)
         if (!(squares_between(square, lowest_square(b)) & occupied)) return 1;
     return 0;
+}
+
+// The same for the opponent of side.
+inline int attacked_by_enemy(Bitboard occupied, Bitboard gone, int square, int side) {
+    return side == WHITE ? attacked_by_sets<-1>(occupied, gone, square) : attacked_by_sets<1>(occupied, gone, square);
 }
 
 // The full test: the king's square attacked on the board as make_move(m)
@@ -89,14 +96,14 @@ int attacked_after_move(Move m, int side) {
     }
     if (const CastleRule* r = castle_rule_of(m.flags))
         occupied = (occupied & ~square_bit(r->rook_from)) | square_bit(r->rook_to);
-    return attacked_by_sets(occupied, gone, square, enemy_sign(side));
+    return attacked_by_enemy(occupied, gone, square, side);
 }
 
 }  // namespace
 
 int is_attacked(int square, int side) {
     assert(square >= 0 && square < 64);
-    return attacked_by_sets(piece_sets.occupied, 0, square, enemy_sign(side));
+    return attacked_by_enemy(piece_sets.occupied, 0, square, side);
 }
 
 KingSafety king_safety(int side) {

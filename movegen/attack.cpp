@@ -82,9 +82,9 @@ inline int attacked_by_enemy(Bitboard occupied, Bitboard gone, int square, int s
     return side == WHITE ? attacked_by_sets<-1>(occupied, gone, square) : attacked_by_sets<1>(occupied, gone, square);
 }
 
-// The full test: the king's square attacked on the board as make_move(m)
-// leaves it, answered from the sets before the move.
-int attacked_after_move(Move m, int side) {
+}  // namespace
+
+bool attacked_after_move(Move m, int side) {
     int square = king_square[side];
     if (m.piece == (side == WHITE ? KING : -KING)) square = m.to;  // make_move lets king_square follow the king
     Bitboard occupied = (piece_sets.occupied & ~square_bit(m.from)) | square_bit(m.to);
@@ -98,8 +98,6 @@ int attacked_after_move(Move m, int side) {
         occupied = (occupied & ~square_bit(r->rook_from)) | square_bit(r->rook_to);
     return attacked_by_enemy(occupied, gone, square, side);
 }
-
-}  // namespace
 
 int is_attacked(int square, int side) {
     assert(square >= 0 && square < 64);
@@ -134,21 +132,6 @@ KingSafety king_safety(int side) {
     return KingSafety{side, square, checkers, blocks, pinned};
 }
 
-bool leaves_king_attacked(const KingSafety& safety, Move m) {
-    assert(m.from < 64 && m.to < 64);
-    const int side = safety.side;
-    // A king move, en passant (two squares leave the line of the king) and a
-    // piece standing on king_square (no king there, on an edited board) get
-    // the full test.
-    if (m.piece == (side == WHITE ? KING : -KING) || (m.flags & MOVE_EN_PASSANT) || m.from == safety.square)
-        return attacked_after_move(m, side);
-    // Every checker stays unless m.to takes or blocks it. One square cannot
-    // do that for two checkers (the farther of two on one line would not be
-    // checking), and blocks is empty in double check.
-    if (safety.checkers != 0 && !(safety.blocks & square_bit(m.to))) return true;
-    // Moving away opens a line to the king only for the one piece between
-    // the king and an enemy line piece, and only when it leaves that line:
-    // along the line it stays between them or takes the line piece.
-    if (!(safety.pinned & square_bit(m.from))) return false;
+bool leaves_pin_line(const KingSafety& safety, Move m) {
     return line_directions.from_to[safety.square][m.to] != line_directions.from_to[safety.square][m.from];
 }

@@ -103,7 +103,7 @@ void sets_of_board(PieceSets& sets, PieceTerms& terms) {
 
 void collect_position_sets() {
     sets_of_board(piece_sets, position_terms);
-    forget_saved_terms();
+    resum_saved_terms();
 }
 
 bool board_is_ok() {

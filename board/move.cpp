@@ -16,11 +16,9 @@ int king_square_before[HISTORY_SIZE];
 // position_terms before the move made at each game ply, so that the take-back
 // restores the sum instead of working it out again. piece_terms changes when
 // the evaluation rebuilds it and collect_position_sets then sums the terms
-// anew, which leaves the entries saved before stale: the entries from
-// saved_terms_floor up to game_ply - 1 are always saved since then, and a
-// take-back below the floor works the sum out from the table as it is now.
+// anew; resum_saved_terms then works out the entries of the plies before
+// the current one again.
 PieceTerms terms_before[HISTORY_SIZE];
-int saved_terms_floor;
 
 [[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
 
@@ -153,23 +151,9 @@ void unmake_move() {
     assert(board_is_ok());
     game_ply--;
     const Move m = move_history[game_ply];
-    const int placed = placed_piece(m);
     const CastleRule* r = castle_rule_of(m.flags);
 
-    if (game_ply >= saved_terms_floor) {
-        position_terms = terms_before[game_ply];
-    } else {
-        // Worked out from the table (read before board[] changes); the
-        // entries saved from here on count again.
-        saved_terms_floor = game_ply;
-        if (r) {
-            subtract_terms(board[r->rook_to], r->rook_to);
-            add_terms(board[r->rook_to], r->rook_from);
-        }
-        subtract_terms(placed, m.to);
-        add_terms(m.piece, m.from);
-        if (m.flags & MOVE_CAPTURE) add_terms(m.captured, taken_square(m));
-    }
+    position_terms = terms_before[game_ply];
 
     if (r) {
         const int rook = board[r->rook_to];
@@ -199,4 +183,37 @@ void unmake_move() {
     assert(board_is_ok());
 }
 
-void forget_saved_terms() { saved_terms_floor = game_ply; }
+namespace {
+
+// Adds sign times the terms of a piece of code on square to sum, for the
+// codes and squares of a move record; a record make_move cannot have written
+// (only a test writes one) reads no table outside its size and adds nothing.
+void add_record_terms(PieceTerms& sum, int code, int square, int sign) {
+    if (!is_piece_code(code) || square < 0 || square >= 64) return;
+    const PieceTerms& t = piece_terms[code_index(code)][square];
+    sum.pieces += sign * t.pieces;
+    sum.lines_low += sign * t.lines_low;
+    sum.lines_high += sign * t.lines_high;
+}
+
+}  // namespace
+
+// Rare (once per think): kept small and out of the way of the hot routines.
+[[gnu::cold]] void resum_saved_terms() {
+    PieceTerms sum = position_terms;
+    for (int ply = game_ply - 1; ply >= 0; ply--) {
+        // The take-back of the move, on the sum alone. While a castling
+        // right is there, its corner holds that side's rook: castling
+        // moved that rook.
+        const Move m = move_history[ply];
+        if (const CastleRule* r = castle_rule_of(m.flags)) {
+            const int rook = r->side == WHITE ? ROOK : -ROOK;
+            add_record_terms(sum, rook, r->rook_to, -1);
+            add_record_terms(sum, rook, r->rook_from, +1);
+        }
+        add_record_terms(sum, placed_piece(m), m.to, -1);
+        add_record_terms(sum, m.piece, m.from, +1);
+        if (m.flags & MOVE_CAPTURE) add_record_terms(sum, m.captured, taken_square(m), +1);
+        terms_before[ply] = sum;
+    }
+}

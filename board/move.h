@@ -73,7 +73,8 @@ void make_move(Move m);
 // Takes back move_history[game_ply - 1]. Never called at game ply 0.
 void unmake_move();
 
-// The take-backs below the current game ply work the summed piece terms out
-// again instead of restoring the sums saved by make_move (after piece_terms
-// or the position was rebuilt; collect_position_sets calls it).
-void forget_saved_terms();
+// Works out the summed piece terms make_move saved for the take-backs of the
+// game's moves again, back from position_terms with piece_terms as it is now
+// (after either was rebuilt; collect_position_sets calls it). A take-back
+// then restores what the step-by-step take-back would work out.
+void resum_saved_terms();

@@ -93,41 +93,52 @@ constexpr int DIAGONAL_LINES = 2;  // the first diagonal orientation
 // How far a line piece reaches along a line depends only on which of the
 // line's six inner squares are occupied (the two end squares are reached
 // whether occupied or not). Those six bits make an index 0..63, gathered
-// with a shift, a mask and at most one multiplication; bit j stands for the
-// line's square on file j + 1 (ranks, diagonals) or rank j + 1 (files).
+// by a mask and a multiplication that moves them to the top six bits; bit j
+// stands for the line's square on file j + 1 (ranks, diagonals) or rank
+// j + 1 (files).
 constexpr int LINE_INDEXES = 64;
 constexpr Bitboard FILE_A_INNER = 0x0001010101010100;  // a2..a7
 // Moves the bit of a2..a7 (square 8r, r = 1..6) to bit 57 + r; no two
-// partial products meet, so nothing carries into the top six bits.
+// partial products meet, so nothing carries into the top six bits. Shifted
+// right by f it does the same for file f.
 constexpr Bitboard FILE_GATHER = (Bitboard{1} << 50) | (Bitboard{1} << 43) | (Bitboard{1} << 36) |
                                  (Bitboard{1} << 29) | (Bitboard{1} << 22) | (Bitboard{1} << 15);
 // Moves a diagonal's square on file f (at most one per file) to bit 57 + f.
 constexpr Bitboard FILE_B_GATHER = 0x0202020202020202;
 constexpr Bitboard FILES_B_TO_G = 0x7e7e7e7e7e7e7e7e;
+constexpr Bitboard RANK_1_INNER = 0x7e;  // b1..g1
 
-// The squares of each diagonal through s on files b..g, s left out.
-struct DiagonalMasks {
-    Bitboard inner[2][64];  // [orientation - DIAGONAL_LINES][square]
+// The mask and the multiplier of each line through each square: the rank's
+// and file's inner squares (s among them when it is one), and the squares of
+// each diagonal on files b..g (s left out).
+struct LineGather {
+    Bitboard mask;
+    Bitboard gather;
 };
 
-constexpr DiagonalMasks make_diagonal_masks() {
-    DiagonalMasks m{};
-    for (int o = DIAGONAL_LINES; o < LINE_ORIENTATIONS; o++)
-        for (int s = 0; s < 64; s++)
-            m.inner[o - DIAGONAL_LINES][s] =
-                (line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]]) &
-                FILES_B_TO_G;
-    return m;
+struct LineGathers {
+    LineGather line[64][LINE_ORIENTATIONS];  // [square][orientation]
+};
+
+constexpr LineGathers make_line_gathers() {
+    LineGathers g{};
+    for (int s = 0; s < 64; s++) {
+        const int rank = s >> 3, file = s & 7;
+        g.line[s][RANK_LINE] = {RANK_1_INNER << (8 * rank), Bitboard{1} << (57 - 8 * rank)};
+        g.line[s][FILE_LINE] = {FILE_A_INNER << file, FILE_GATHER >> file};
+        for (int o = DIAGONAL_LINES; o < LINE_ORIENTATIONS; o++)
+            g.line[s][o] = {(line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]]) &
+                                FILES_B_TO_G,
+                            FILE_B_GATHER};
+    }
+    return g;
 }
 
-constexpr DiagonalMasks diagonal_masks = make_diagonal_masks();
+constexpr LineGathers line_gathers = make_line_gathers();
 
-inline int rank_index(int s, Bitboard occupied) { return static_cast<int>((occupied >> ((s & 56) + 1)) & 63); }
-inline int file_index(int s, Bitboard occupied) {
-    return static_cast<int>((((occupied >> (s & 7)) & FILE_A_INNER) * FILE_GATHER) >> 58);
-}
-inline int diagonal_index(int o, int s, Bitboard occupied) {
-    return static_cast<int>(((occupied & diagonal_masks.inner[o - DIAGONAL_LINES][s]) * FILE_B_GATHER) >> 58);
+inline int line_index(int o, int s, Bitboard occupied) {
+    const LineGather& g = line_gathers.line[s][o];
+    return static_cast<int>(((occupied & g.mask) * g.gather) >> 58);
 }
 
 // The square that bit j of line index of orientation o at s stands for; -1
@@ -265,13 +276,14 @@ void build_piece_terms() {
 
 // Weights a line piece on s attacks along its rank and file.
 inline int orthogonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[RANK_LINE][s][rank_index(s, occupied)] + t.line[FILE_LINE][s][file_index(s, occupied)];
+    return t.line[RANK_LINE][s][line_index(RANK_LINE, s, occupied)] +
+           t.line[FILE_LINE][s][line_index(FILE_LINE, s, occupied)];
 }
 
 // Weights a line piece on s attacks along its two diagonals.
 inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[DIAGONAL_LINES][s][diagonal_index(DIAGONAL_LINES, s, occupied)] +
-           t.line[DIAGONAL_LINES + 1][s][diagonal_index(DIAGONAL_LINES + 1, s, occupied)];
+    return t.line[DIAGONAL_LINES][s][line_index(DIAGONAL_LINES, s, occupied)] +
+           t.line[DIAGONAL_LINES + 1][s][line_index(DIAGONAL_LINES + 1, s, occupied)];
 }
 
 // Control of one side's line pieces (sign +1 for White's codes, -1 for

@@ -50,9 +50,6 @@ constexpr BetweenSquares between_squares = make_between_squares();
 
 inline Bitboard squares_between(int s, int u) { return between_squares.between[s][u]; }
 
-// The colour sign (+1 White, -1 Black) of side's opponent.
-inline int enemy_sign(int side) { return side == WHITE ? -1 : 1; }
-
 inline Bitboard pawn_origins(int square, int sign) {
     return sign < 0 ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
 }
@@ -104,10 +101,15 @@ int is_attacked(int square, int side) {
     return attacked_by_enemy(piece_sets.occupied, 0, square, side);
 }
 
-KingSafety king_safety(int side) {
+namespace {
+
+// king_safety with the enemy's colour Sign as a template argument, so that
+// each set is read at a fixed address.
+template <int Sign>
+KingSafety safety_against(int side) {
+    constexpr int sign = Sign;
     const int square = king_square[side];
     assert(square >= 0 && square < 64);
-    const int sign = enemy_sign(side);
     const PieceSets& sets = piece_sets;
     Bitboard checkers = (pawn_origins(square, sign) & sets.of(sign * PAWN)) |
                         (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
@@ -131,6 +133,10 @@ KingSafety king_safety(int side) {
     }
     return KingSafety{side, square, checkers, blocks, pinned};
 }
+
+}  // namespace
+
+KingSafety king_safety(int side) { return side == WHITE ? safety_against<-1>(side) : safety_against<1>(side); }
 
 bool leaves_pin_line(const KingSafety& safety, Move m) {
     return line_directions.from_to[safety.square][m.to] != line_directions.from_to[safety.square][m.from];

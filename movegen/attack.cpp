@@ -81,9 +81,13 @@ inline int attacked_by_enemy(Bitboard occupied, Bitboard gone, int square, int s
 
 }  // namespace
 
-bool attacked_after_move(Move m, int side) {
-    int square = king_square[side];
-    if (m.piece == (side == WHITE ? KING : -KING)) square = m.to;  // make_move lets king_square follow the king
+namespace {
+
+// attacked_after_move for side Side.
+template <int Side>
+bool attacked_after_move_of(Move m) {
+    int square = king_square[Side];
+    if (m.piece == (Side == WHITE ? KING : -KING)) square = m.to;  // make_move lets king_square follow the king
     Bitboard occupied = (piece_sets.occupied & ~square_bit(m.from)) | square_bit(m.to);
     Bitboard gone = square_bit(m.to);  // whatever stood there is replaced
     if ((m.flags & MOVE_CAPTURE) && (m.flags & MOVE_EN_PASSANT)) {
@@ -93,7 +97,13 @@ bool attacked_after_move(Move m, int side) {
     }
     if (const CastleRule* r = castle_rule_of(m.flags))
         occupied = (occupied & ~square_bit(r->rook_from)) | square_bit(r->rook_to);
-    return attacked_by_enemy(occupied, gone, square, side);
+    return attacked_by_sets<Side == WHITE ? -1 : 1>(occupied, gone, square);
+}
+
+}  // namespace
+
+bool attacked_after_move(Move m, int side) {
+    return side == WHITE ? attacked_after_move_of<WHITE>(m) : attacked_after_move_of<BLACK>(m);
 }
 
 int is_attacked(int square, int side) {

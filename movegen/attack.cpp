@@ -141,7 +141,7 @@ KingSafety safety_against(int side) {
         blocks = square_bit(checker);
         blocks |= squares_between(square, checker);
     }
-    return KingSafety{side, square, checkers, blocks, pinned};
+    return KingSafety{side, square, Sign < 0 ? KING : -KING, checkers, blocks, pinned};
 }
 
 }  // namespace

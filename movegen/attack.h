@@ -15,6 +15,7 @@ int is_attacked(int square, int side);
 struct KingSafety {
     int side;
     int square;         // king_square[side]
+    int king;           // side's king code
     Bitboard checkers;  // enemy pieces that attack it
     Bitboard blocks;    // with one checker: its square and the squares between it and the king; else 0
     Bitboard pinned;    // squares that alone stand between the king and an enemy line piece on that line
@@ -35,12 +36,11 @@ bool leaves_pin_line(const KingSafety& safety, Move m);
 // than its first tests.
 inline bool leaves_king_attacked(const KingSafety& safety, Move m) {
     assert(m.from < 64 && m.to < 64);
-    const int side = safety.side;
     // A king move, en passant (two squares leave the line of the king) and a
     // piece standing on king_square (no king there, on an edited board) get
     // the full test.
-    if (m.piece == (side == WHITE ? KING : -KING) || (m.flags & MOVE_EN_PASSANT) || m.from == safety.square)
-        return attacked_after_move(m, side);
+    if (m.piece == safety.king || (m.flags & MOVE_EN_PASSANT) || m.from == safety.square)
+        return attacked_after_move(m, safety.side);
     // Every checker stays unless m.to takes or blocks it. One square cannot
     // do that for two checkers (the farther of two on one line would not be
     // checking), and blocks is empty in double check.

@@ -1,17 +1,18 @@
 // Making and taking back moves on the one game position, with its piece sets
 // and summed piece terms.
 #include <cassert>
+#include <cstring>
 
 #include "board/board.h"
 
 int promotion_piece[PROMOTION_TABLE_SIZE];
 
 namespace {
-// king_square of the moving side before the king move made at each game ply.
-// The take-back restores it from here rather than from the move's origin:
-// on an edited board with two kings of one colour, or after the king it named
-// was taken, the square before the move need not be the moving king's.
-int king_square_before[HISTORY_SIZE];
+// king_square before the move made at each game ply. The take-back restores
+// it from here rather than from the move's origin: on an edited board with
+// two kings of one colour, or after the king it named was taken, the square
+// before the move need not be the moving king's.
+int king_squares_before[HISTORY_SIZE][2];
 
 // position_terms before the move made at each game ply, so that the take-back
 // restores the sum instead of working it out again. piece_terms changes when
@@ -95,6 +96,7 @@ void make_move(Move m) {
     int w = castle_word[game_ply];
     move_history[game_ply] = m;
     terms_before[game_ply] = position_terms;
+    std::memcpy(king_squares_before[game_ply], king_square, sizeof king_squares_before[0]);
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
 
@@ -117,11 +119,9 @@ void make_move(Move m) {
 
     // Rights lost by a king move, and by a rook leaving or taken on its corner.
     if (m.piece == KING) {
-        king_square_before[game_ply] = king_square[WHITE];
         king_square[WHITE] = m.to;
         w |= NO_CASTLE_WHITE;
     } else if (m.piece == -KING) {
-        king_square_before[game_ply] = king_square[BLACK];
         king_square[BLACK] = m.to;
         w |= NO_CASTLE_BLACK;
     }
@@ -178,8 +178,7 @@ void unmake_move() {
         toggle_piece(m.captured, square);
     }
 
-    if (m.piece == KING) king_square[WHITE] = king_square_before[game_ply];
-    if (m.piece == -KING) king_square[BLACK] = king_square_before[game_ply];
+    std::memcpy(king_square, king_squares_before[game_ply], sizeof king_squares_before[0]);
     assert(board_is_ok());
 }
 

@@ -101,7 +101,10 @@ void sets_of_board(PieceSets& sets, PieceTerms& terms) {
 
 }  // namespace
 
-void collect_position_sets() { sets_of_board(piece_sets, position_terms); }
+void collect_position_sets() {
+    sets_of_board(piece_sets, position_terms);
+    resum_saved_terms();
+}
 
 bool board_is_ok() {
     PieceSets sets;

@@ -1,17 +1,25 @@
 // Making and taking back moves on the one game position, with its piece sets
 // and summed piece terms.
 #include <cassert>
+#include <cstring>
 
 #include "board/board.h"
 
 int promotion_piece[PROMOTION_TABLE_SIZE];
 
 namespace {
-// king_square of the moving side before the king move made at each game ply.
-// The take-back restores it from here rather than from the move's origin:
-// on an edited board with two kings of one colour, or after the king it named
-// was taken, the square before the move need not be the moving king's.
-int king_square_before[HISTORY_SIZE];
+// king_square before the move made at each game ply. The take-back restores
+// it from here rather than from the move's origin: on an edited board with
+// two kings of one colour, or after the king it named was taken, the square
+// before the move need not be the moving king's.
+int king_squares_before[HISTORY_SIZE][2];
+
+// position_terms before the move made at each game ply, so that the take-back
+// restores the sum instead of working it out again. piece_terms changes when
+// the evaluation rebuilds it and collect_position_sets then sums the terms
+// anew; resum_saved_terms then works out the entries of the plies before
+// the current one again.
+PieceTerms terms_before[HISTORY_SIZE];
 
 [[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
 
@@ -20,6 +28,13 @@ int king_square_before[HISTORY_SIZE];
 inline void toggle_piece(int code, int square) {
     piece_sets.by_code[code_index(code)] ^= square_bit(square);
     piece_sets.occupied ^= square_bit(square);
+}
+
+// A piece of code goes from one square to another in the sets.
+inline void shift_piece(int code, int from, int to) {
+    const Bitboard both = square_bit(from) | square_bit(to);
+    piece_sets.by_code[code_index(code)] ^= both;
+    piece_sets.occupied ^= both;
 }
 
 inline void add_terms(int code, int square) {
@@ -80,6 +95,8 @@ void make_move(Move m) {
 
     int w = castle_word[game_ply];
     move_history[game_ply] = m;
+    terms_before[game_ply] = position_terms;
+    std::memcpy(king_squares_before[game_ply], king_square, sizeof king_squares_before[0]);
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
 
@@ -102,11 +119,9 @@ void make_move(Move m) {
 
     // Rights lost by a king move, and by a rook leaving or taken on its corner.
     if (m.piece == KING) {
-        king_square_before[game_ply] = king_square[WHITE];
         king_square[WHITE] = m.to;
         w |= NO_CASTLE_WHITE;
     } else if (m.piece == -KING) {
-        king_square_before[game_ply] = king_square[BLACK];
         king_square[BLACK] = m.to;
         w |= NO_CASTLE_BLACK;
     }
@@ -136,34 +151,68 @@ void unmake_move() {
     assert(board_is_ok());
     game_ply--;
     const Move m = move_history[game_ply];
-    const int placed = placed_piece(m);
+    const CastleRule* r = castle_rule_of(m.flags);
 
-    if (const CastleRule* r = castle_rule_of(m.flags)) {
+    position_terms = terms_before[game_ply];
+
+    if (r) {
         const int rook = board[r->rook_to];
         board[r->rook_to] = EMPTY;
         board[r->rook_from] = rook;
-        toggle_piece(rook, r->rook_to);
-        toggle_piece(rook, r->rook_from);
-        subtract_terms(rook, r->rook_to);
-        add_terms(rook, r->rook_from);
+        shift_piece(rook, r->rook_to, r->rook_from);
     }
 
     // The pawn goes back for a promotion too, since piece is the pawn.
     board[m.to] = EMPTY;
     board[m.from] = m.piece;
-    toggle_piece(placed, m.to);
-    toggle_piece(m.piece, m.from);
-    subtract_terms(placed, m.to);
-    add_terms(m.piece, m.from);
+    if (m.flags & MOVE_PROMOTION_MASK) {
+        toggle_piece(m.promoted, m.to);
+        toggle_piece(m.piece, m.from);
+    } else {
+        shift_piece(m.piece, m.to, m.from);
+    }
 
     if (m.flags & MOVE_CAPTURE) {
         const int square = taken_square(m);
         board[square] = m.captured;
         toggle_piece(m.captured, square);
-        add_terms(m.captured, square);
     }
 
-    if (m.piece == KING) king_square[WHITE] = king_square_before[game_ply];
-    if (m.piece == -KING) king_square[BLACK] = king_square_before[game_ply];
+    std::memcpy(king_square, king_squares_before[game_ply], sizeof king_squares_before[0]);
     assert(board_is_ok());
+}
+
+namespace {
+
+// Adds sign times the terms of a piece of code on square to sum, for the
+// codes and squares of a move record; a record make_move cannot have written
+// (only a test writes one) reads no table outside its size and adds nothing.
+void add_record_terms(PieceTerms& sum, int code, int square, int sign) {
+    if (!is_piece_code(code) || square < 0 || square >= 64) return;
+    const PieceTerms& t = piece_terms[code_index(code)][square];
+    sum.pieces += sign * t.pieces;
+    sum.lines_low += sign * t.lines_low;
+    sum.lines_high += sign * t.lines_high;
+}
+
+}  // namespace
+
+// Rare (once per think): kept small and out of the way of the hot routines.
+[[gnu::cold]] void resum_saved_terms() {
+    PieceTerms sum = position_terms;
+    for (int ply = game_ply - 1; ply >= 0; ply--) {
+        // The take-back of the move, on the sum alone. While a castling
+        // right is there, its corner holds that side's rook: castling
+        // moved that rook.
+        const Move m = move_history[ply];
+        if (const CastleRule* r = castle_rule_of(m.flags)) {
+            const int rook = r->side == WHITE ? ROOK : -ROOK;
+            add_record_terms(sum, rook, r->rook_to, -1);
+            add_record_terms(sum, rook, r->rook_from, +1);
+        }
+        add_record_terms(sum, placed_piece(m), m.to, -1);
+        add_record_terms(sum, m.piece, m.from, +1);
+        if (m.flags & MOVE_CAPTURE) add_record_terms(sum, m.captured, taken_square(m), +1);
+        terms_before[ply] = sum;
+    }
 }

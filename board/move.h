@@ -72,3 +72,9 @@ void make_move(Move m);
 
 // Takes back move_history[game_ply - 1]. Never called at game ply 0.
 void unmake_move();
+
+// Works out the summed piece terms make_move saved for the take-backs of the
+// game's moves again, back from position_terms with piece_terms as it is now
+// (after either was rebuilt; collect_position_sets calls it). A take-back
+// then restores what the step-by-step take-back would work out.
+void resum_saved_terms();

@@ -206,13 +206,14 @@ void build_piece_terms() {
 
 // Weights a line piece on s attacks along its rank and file.
 inline int orthogonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[RANK_LINE][s][rank_index(s, occupied)] + t.line[FILE_LINE][s][file_index(s, occupied)];
+    return t.line[RANK_LINE][s][line_index(RANK_LINE, s, occupied)] +
+           t.line[FILE_LINE][s][line_index(FILE_LINE, s, occupied)];
 }
 
 // Weights a line piece on s attacks along its two diagonals.
 inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[DIAGONAL_LINES][s][diagonal_index(DIAGONAL_LINES, s, occupied)] +
-           t.line[DIAGONAL_LINES + 1][s][diagonal_index(DIAGONAL_LINES + 1, s, occupied)];
+    return t.line[DIAGONAL_LINES][s][line_index(DIAGONAL_LINES, s, occupied)] +
+           t.line[DIAGONAL_LINES + 1][s][line_index(DIAGONAL_LINES + 1, s, occupied)];
 }
 
 // Control of one side's line pieces (sign +1 for White's codes, -1 for

@@ -50,36 +50,44 @@ constexpr BetweenSquares between_squares = make_between_squares();
 
 inline Bitboard squares_between(int s, int u) { return between_squares.between[s][u]; }
 
-// The colour sign (+1 White, -1 Black) of side's opponent.
-inline int enemy_sign(int side) { return side == WHITE ? -1 : 1; }
-
 inline Bitboard pawn_origins(int square, int sign) {
     return sign < 0 ? step_masks.black_pawn_origin[square] : step_masks.white_pawn_origin[square];
 }
 
-// Is square attacked by the pieces of colour sign, with the given occupied
+// Is square attacked by the pieces of colour Sign, with the given occupied
 // squares and without the pieces on the squares of gone (taken by a move not
-// yet made)?
-int attacked_by_sets(Bitboard occupied, Bitboard gone, int square, int sign) {
+// yet made)? Sign is a template argument so that each set is read at a fixed
+// address.
+template <int Sign>
+int attacked_by_sets(Bitboard occupied, Bitboard gone, int square) {
     const PieceSets& sets = piece_sets;
-    const Bitboard steppers = (pawn_origins(square, sign) & sets.of(sign * PAWN)) |
-                              (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
-                              (step_masks.king[square] & sets.of(sign * KING));
+    const Bitboard steppers = (pawn_origins(square, Sign) & sets.of(Sign * PAWN)) |
+                              (step_masks.knight[square] & sets.of(Sign * KNIGHT)) |
+                              (step_masks.king[square] & sets.of(Sign * KING));
     if (steppers & ~gone) return 1;
 
-    const Bitboard queens = sets.of(sign * QUEEN);
-    const Bitboard straight = (sets.of(sign * ROOK) | queens) & line_reach.straight[square];
-    const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & line_reach.diagonal[square];
+    const Bitboard queens = sets.of(Sign * QUEEN);
+    const Bitboard straight = (sets.of(Sign * ROOK) | queens) & line_reach.straight[square];
+    const Bitboard diagonal = (sets.of(Sign * BISHOP) | queens) & line_reach.diagonal[square];
     for (Bitboard b = (straight | diagonal) & ~gone; b; b &= b - 1)
         if (!(squares_between(square, lowest_square(b)) & occupied)) return 1;
     return 0;
 }
 
-// The full test: the king's square attacked on the board as make_move(m)
-// leaves it, answered from the sets before the move.
-int attacked_after_move(Move m, int side) {
-    int square = king_square[side];
-    if (m.piece == (side == WHITE ? KING : -KING)) square = m.to;  // make_move lets king_square follow the king
+// The same for the opponent of side.
+inline int attacked_by_enemy(Bitboard occupied, Bitboard gone, int square, int side) {
+    return side == WHITE ? attacked_by_sets<-1>(occupied, gone, square) : attacked_by_sets<1>(occupied, gone, square);
+}
+
+}  // namespace
+
+namespace {
+
+// attacked_after_move for side Side.
+template <int Side>
+bool attacked_after_move_of(Move m) {
+    int square = king_square[Side];
+    if (m.piece == (Side == WHITE ? KING : -KING)) square = m.to;  // make_move lets king_square follow the king
     Bitboard occupied = (piece_sets.occupied & ~square_bit(m.from)) | square_bit(m.to);
     Bitboard gone = square_bit(m.to);  // whatever stood there is replaced
     if ((m.flags & MOVE_CAPTURE) && (m.flags & MOVE_EN_PASSANT)) {
@@ -89,20 +97,29 @@ int attacked_after_move(Move m, int side) {
     }
     if (const CastleRule* r = castle_rule_of(m.flags))
         occupied = (occupied & ~square_bit(r->rook_from)) | square_bit(r->rook_to);
-    return attacked_by_sets(occupied, gone, square, enemy_sign(side));
+    return attacked_by_sets<Side == WHITE ? -1 : 1>(occupied, gone, square);
 }
 
 }  // namespace
 
-int is_attacked(int square, int side) {
-    assert(square >= 0 && square < 64);
-    return attacked_by_sets(piece_sets.occupied, 0, square, enemy_sign(side));
+bool attacked_after_move(Move m, int side) {
+    return side == WHITE ? attacked_after_move_of<WHITE>(m) : attacked_after_move_of<BLACK>(m);
 }
 
-KingSafety king_safety(int side) {
+int is_attacked(int square, int side) {
+    assert(square >= 0 && square < 64);
+    return attacked_by_enemy(piece_sets.occupied, 0, square, side);
+}
+
+namespace {
+
+// king_safety with the enemy's colour Sign as a template argument, so that
+// each set is read at a fixed address.
+template <int Sign>
+KingSafety safety_against(int side) {
+    constexpr int sign = Sign;
     const int square = king_square[side];
     assert(square >= 0 && square < 64);
-    const int sign = enemy_sign(side);
     const PieceSets& sets = piece_sets;
     Bitboard checkers = (pawn_origins(square, sign) & sets.of(sign * PAWN)) |
                         (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
@@ -124,24 +141,13 @@ KingSafety king_safety(int side) {
         blocks = square_bit(checker);
         blocks |= squares_between(square, checker);
     }
-    return KingSafety{side, square, checkers, blocks, pinned};
+    return KingSafety{side, square, Sign < 0 ? KING : -KING, checkers, blocks, pinned};
 }
 
-bool leaves_king_attacked(const KingSafety& safety, Move m) {
-    assert(m.from < 64 && m.to < 64);
-    const int side = safety.side;
-    // A king move, en passant (two squares leave the line of the king) and a
-    // piece standing on king_square (no king there, on an edited board) get
-    // the full test.
-    if (m.piece == (side == WHITE ? KING : -KING) || (m.flags & MOVE_EN_PASSANT) || m.from == safety.square)
-        return attacked_after_move(m, side);
-    // Every checker stays unless m.to takes or blocks it. One square cannot
-    // do that for two checkers (the farther of two on one line would not be
-    // checking), and blocks is empty in double check.
-    if (safety.checkers != 0 && !(safety.blocks & square_bit(m.to))) return true;
-    // Moving away opens a line to the king only for the one piece between
-    // the king and an enemy line piece, and only when it leaves that line:
-    // along the line it stays between them or takes the line piece.
-    if (!(safety.pinned & square_bit(m.from))) return false;
+}  // namespace
+
+KingSafety king_safety(int side) { return side == WHITE ? safety_against<-1>(side) : safety_against<1>(side); }
+
+bool leaves_pin_line(const KingSafety& safety, Move m) {
     return line_directions.from_to[safety.square][m.to] != line_directions.from_to[safety.square][m.from];
 }

@@ -135,41 +135,52 @@ inline constexpr int DIAGONAL_LINES = 2;  // the first diagonal orientation
 // How far a line piece reaches along a line depends only on which of the
 // line's six inner squares are occupied (the two end squares are reached
 // whether occupied or not). Those six bits make an index 0..63, gathered
-// with a shift, a mask and at most one multiplication; bit j stands for the
-// line's square on file j + 1 (ranks, diagonals) or rank j + 1 (files).
+// by a mask and a multiplication that moves them to the top six bits; bit j
+// stands for the line's square on file j + 1 (ranks, diagonals) or rank
+// j + 1 (files).
 inline constexpr int LINE_INDEXES = 64;
 inline constexpr Bitboard FILE_A_INNER = 0x0001010101010100;  // a2..a7
 // Moves the bit of a2..a7 (square 8r, r = 1..6) to bit 57 + r; no two
-// partial products meet, so nothing carries into the top six bits.
+// partial products meet, so nothing carries into the top six bits. Shifted
+// right by f it does the same for file f.
 inline constexpr Bitboard FILE_GATHER = (Bitboard{1} << 50) | (Bitboard{1} << 43) | (Bitboard{1} << 36) |
                                         (Bitboard{1} << 29) | (Bitboard{1} << 22) | (Bitboard{1} << 15);
 // Moves a diagonal's square on file f (at most one per file) to bit 57 + f.
 inline constexpr Bitboard FILE_B_GATHER = 0x0202020202020202;
 inline constexpr Bitboard FILES_B_TO_G = 0x7e7e7e7e7e7e7e7e;
+inline constexpr Bitboard RANK_1_INNER = 0x7e;  // b1..g1
 
-// The squares of each diagonal through s on files b..g, s left out.
-struct DiagonalMasks {
-    Bitboard inner[2][64];  // [orientation - DIAGONAL_LINES][square]
+// The mask and the multiplier of each line through each square: the rank's
+// and file's inner squares (s among them when it is one), and the squares of
+// each diagonal on files b..g (s left out).
+struct LineGather {
+    Bitboard mask;
+    Bitboard gather;
 };
 
-constexpr DiagonalMasks make_diagonal_masks() {
-    DiagonalMasks m{};
-    for (int o = DIAGONAL_LINES; o < LINE_ORIENTATIONS; o++)
-        for (int s = 0; s < 64; s++)
-            m.inner[o - DIAGONAL_LINES][s] =
-                (line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]]) &
-                FILES_B_TO_G;
-    return m;
+struct LineGathers {
+    LineGather line[64][LINE_ORIENTATIONS];  // [square][orientation]
+};
+
+constexpr LineGathers make_line_gathers() {
+    LineGathers g{};
+    for (int s = 0; s < 64; s++) {
+        const int rank = s >> 3, file = s & 7;
+        g.line[s][RANK_LINE] = {RANK_1_INNER << (8 * rank), Bitboard{1} << (57 - 8 * rank)};
+        g.line[s][FILE_LINE] = {FILE_A_INNER << file, FILE_GATHER >> file};
+        for (int o = DIAGONAL_LINES; o < LINE_ORIENTATIONS; o++)
+            g.line[s][o] = {(line_masks.squares[s][rising_direction[o]] | line_masks.squares[s][falling_direction[o]]) &
+                                FILES_B_TO_G,
+                            FILE_B_GATHER};
+    }
+    return g;
 }
 
-inline constexpr DiagonalMasks diagonal_masks = make_diagonal_masks();
+inline constexpr LineGathers line_gathers = make_line_gathers();
 
-constexpr int rank_index(int s, Bitboard occupied) { return static_cast<int>((occupied >> ((s & 56) + 1)) & 63); }
-constexpr int file_index(int s, Bitboard occupied) {
-    return static_cast<int>((((occupied >> (s & 7)) & FILE_A_INNER) * FILE_GATHER) >> 58);
-}
-constexpr int diagonal_index(int o, int s, Bitboard occupied) {
-    return static_cast<int>(((occupied & diagonal_masks.inner[o - DIAGONAL_LINES][s]) * FILE_B_GATHER) >> 58);
+constexpr int line_index(int o, int s, Bitboard occupied) {
+    const LineGather& g = line_gathers.line[s][o];
+    return static_cast<int>(((occupied & g.mask) * g.gather) >> 58);
 }
 
 // The square that bit j of line index of orientation o at s stands for; -1
@@ -221,12 +232,12 @@ inline constexpr LineAttacks line_attacks_table = make_line_attacks();
 // The squares a rook (orientations RANK_LINE, FILE_LINE) or a bishop (the two
 // diagonal ones) on s reaches under occupied, first occupied squares included.
 inline Bitboard straight_reach(int s, Bitboard occupied) {
-    return line_attacks_table.reach[RANK_LINE][s][rank_index(s, occupied)] |
-           line_attacks_table.reach[FILE_LINE][s][file_index(s, occupied)];
+    return line_attacks_table.reach[RANK_LINE][s][line_index(RANK_LINE, s, occupied)] |
+           line_attacks_table.reach[FILE_LINE][s][line_index(FILE_LINE, s, occupied)];
 }
 inline Bitboard diagonal_reach(int s, Bitboard occupied) {
-    return line_attacks_table.reach[DIAGONAL_LINES][s][diagonal_index(DIAGONAL_LINES, s, occupied)] |
-           line_attacks_table.reach[DIAGONAL_LINES + 1][s][diagonal_index(DIAGONAL_LINES + 1, s, occupied)];
+    return line_attacks_table.reach[DIAGONAL_LINES][s][line_index(DIAGONAL_LINES, s, occupied)] |
+           line_attacks_table.reach[DIAGONAL_LINES + 1][s][line_index(DIAGONAL_LINES + 1, s, occupied)];
 }
 
 // The nearest occupied square of line d from s, or the line's last square when

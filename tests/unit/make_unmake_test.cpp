@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "eval/eval.h"
 
 namespace {
 
@@ -114,13 +115,58 @@ TEST_F(MakeUnmakeTest, AllMovesTakenBackExactly) {
                     make_move(reply);
                     unmake_move();
                     ASSERT_TRUE(PositionSnapshot::take() == middle);
+                    ASSERT_TRUE(board_is_ok());
                 }
                 unmake_move();
                 ASSERT_TRUE(PositionSnapshot::take() == start);
+                ASSERT_TRUE(board_is_ok());
             }
         }
         EXPECT_EQ(move_bits(move_history[-1]), 0u);
     }
+}
+
+// The game's moves are taken back with the right sets and summed terms after
+// the terms table was rebuilt from other weights under them (as a think does
+// at a later ply), and so are the moves made after the rebuild, also when
+// they are made again over plies taken back below it.
+TEST_F(MakeUnmakeTest, TakeBackAfterTheTermsTableChanged) {
+    load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    struct Step {
+        int from, to;
+    };
+    // Castling, a capture and quiet moves before the rebuild; a capture and
+    // a promotion taking a rook after it.
+    const Step before_rebuild[] = {{E1, G1}, {H3, G2}, {F3, F6}, {E8, C8}};
+    const Step after_rebuild[] = {{E5, D7}, {B6, D7}, {A2, A3}, {G2, F1}};
+    auto play = [](const Step& s) {
+        Move m;
+        ASSERT_TRUE(find(pseudo_moves(side_to_move), s.from, s.to, -1, &m)) << s.from << "-" << s.to;
+        make_move(m);
+        side_to_move ^= 1;
+        ASSERT_TRUE(board_is_ok());
+    };
+    auto take_back = [](int plies) {
+        for (int i = 0; i < plies; i++) {
+            unmake_move();
+            side_to_move ^= 1;
+            ASSERT_TRUE(board_is_ok()) << "at ply " << game_ply;
+        }
+    };
+    for (const Step& s : before_rebuild) play(s);
+    for (int s = A1; s <= H8; s++) {
+        white_attack_weight[s] += 1 + s % 5;
+        black_attack_weight[s] += 1 + s % 3;
+    }
+    build_eval_tables();
+    for (const Step& s : after_rebuild) play(s);
+    take_back(6);  // four made after the rebuild, two from before it
+    play(before_rebuild[2]);
+    play(before_rebuild[3]);
+    take_back(4);
+    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(board[E1], KING);
+    EXPECT_EQ(board[H1], ROOK);
 }
 
 // A take-back with nothing to take back changes nothing (a1 keeps its rook).

@@ -75,12 +75,6 @@ void setup_position() {
 
 namespace {
 
-void add_terms(PieceTerms& sum, const PieceTerms& t) {
-    sum.pieces += t.pieces;
-    sum.lines_low += t.lines_low;
-    sum.lines_high += t.lines_high;
-}
-
 bool same_terms(const PieceTerms& a, const PieceTerms& b) {
     return a.pieces == b.pieces && a.lines_low == b.lines_low && a.lines_high == b.lines_high;
 }
@@ -95,7 +89,7 @@ void sets_of_board(PieceSets& sets, PieceTerms& terms) {
         sets.occupied |= square_bit(square);
         if (code < -KING || code > KING) continue;
         sets.by_code[code_index(code)] |= square_bit(square);
-        add_terms(terms, piece_terms[code_index(code)][square]);
+        terms += piece_terms[code_index(code)][square];
     }
 }
 

@@ -123,6 +123,19 @@ struct alignas(16) PieceTerms {
     int pieces;
     int lines_low;
     int lines_high;
+
+    PieceTerms& operator+=(const PieceTerms& t) {
+        pieces += t.pieces;
+        lines_low += t.lines_low;
+        lines_high += t.lines_high;
+        return *this;
+    }
+    PieceTerms& operator-=(const PieceTerms& t) {
+        pieces -= t.pieces;
+        lines_low -= t.lines_low;
+        lines_high -= t.lines_high;
+        return *this;
+    }
 };
 
 extern int board[64];            // piece code on each square

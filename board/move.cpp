@@ -37,19 +37,9 @@ inline void shift_piece(int code, int from, int to) {
     piece_sets.occupied ^= both;
 }
 
-inline void add_terms(int code, int square) {
-    const PieceTerms& t = piece_terms[code_index(code)][square];
-    position_terms.pieces += t.pieces;
-    position_terms.lines_low += t.lines_low;
-    position_terms.lines_high += t.lines_high;
-}
+inline void add_terms(int code, int square) { position_terms += piece_terms[code_index(code)][square]; }
 
-inline void subtract_terms(int code, int square) {
-    const PieceTerms& t = piece_terms[code_index(code)][square];
-    position_terms.pieces -= t.pieces;
-    position_terms.lines_low -= t.lines_low;
-    position_terms.lines_high -= t.lines_high;
-}
+inline void subtract_terms(int code, int square) { position_terms -= piece_terms[code_index(code)][square]; }
 
 // The castling right that stands for the rook on each corner: a move from or
 // to the corner ends it. While the right is there, the piece on the corner
@@ -190,9 +180,8 @@ namespace {
 void add_record_terms(PieceTerms& sum, int code, int square, int sign) {
     if (!is_piece_code(code) || square < 0 || square >= 64) return;
     const PieceTerms& t = piece_terms[code_index(code)][square];
-    sum.pieces += sign * t.pieces;
-    sum.lines_low += sign * t.lines_low;
-    sum.lines_high += sign * t.lines_high;
+    if (sign > 0) sum += t;
+    else sum -= t;
 }
 
 }  // namespace

@@ -66,12 +66,13 @@ int attacked_by_sets(Bitboard occupied, Bitboard gone, int square) {
                               (step_masks.king[square] & sets.of(Sign * KING));
     if (steppers & ~gone) return 1;
 
+    // A line piece on the square's lines attacks when the square's reach
+    // along them meets it.
     const Bitboard queens = sets.of(Sign * QUEEN);
-    const Bitboard straight = (sets.of(Sign * ROOK) | queens) & line_reach.straight[square];
-    const Bitboard diagonal = (sets.of(Sign * BISHOP) | queens) & line_reach.diagonal[square];
-    for (Bitboard b = (straight | diagonal) & ~gone; b; b &= b - 1)
-        if (!(squares_between(square, lowest_square(b)) & occupied)) return 1;
-    return 0;
+    const Bitboard straight = (sets.of(Sign * ROOK) | queens) & line_reach.straight[square] & ~gone;
+    const Bitboard diagonal = (sets.of(Sign * BISHOP) | queens) & line_reach.diagonal[square] & ~gone;
+    if (straight && (straight_reach(square, occupied) & straight)) return 1;
+    return diagonal && (diagonal_reach(square, occupied) & diagonal);
 }
 
 // The same for the opponent of side.

@@ -214,12 +214,15 @@ constexpr LineAttacks make_line_attacks() {
     LineAttacks t{};
     for (int o = 0; o < LINE_ORIENTATIONS; o++) {
         for (int s = 0; s < 64; s++) {
+            Bitboard index_bit[6] = {};  // the square of each bit of the index, if any
+            for (int j = 0; j < 6; j++) {
+                const int u = index_square(o, s, j);
+                index_bit[j] = u >= 0 ? square_bit(u) : 0;
+            }
             for (int index = 0; index < LINE_INDEXES; index++) {
                 Bitboard occupied = 0;
-                for (int j = 0; j < 6; j++) {
-                    const int u = index_square(o, s, j);
-                    if ((index >> j & 1) && u >= 0) occupied |= square_bit(u);
-                }
+                for (int j = 0; j < 6; j++)
+                    if (index >> j & 1) occupied |= index_bit[j];
                 t.reach[o][s][index] = reach_of(s, rising_direction[o], occupied) | reach_of(s, falling_direction[o], occupied);
             }
         }

@@ -6,7 +6,6 @@
 #include <array>
 #include <cassert>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "search/hash.h"
@@ -38,7 +37,7 @@ inline Bitboard destination_bit(const Move& m) { return square_bit(m.to & 63); }
 // The kind of a piece code (its absolute value), indexed by the code's byte.
 constexpr auto PIECE_KINDS = [] {
     std::array<uint8_t, 256> kinds{};
-    for (int code = -KING; code <= KING; code++) kinds[static_cast<uint8_t>(code)] = static_cast<uint8_t>(std::abs(code));
+    for (int code = -KING; code <= KING; code++) kinds[static_cast<uint8_t>(code)] = static_cast<uint8_t>(code < 0 ? -code : code);
     return kinds;
 }();
 

@@ -29,7 +29,6 @@ constexpr bool line_rises(int d) {
 
 struct LineMasks {
     Bitboard squares[64][8];  // [square][direction]: the squares of ray[square][direction]
-    int8_t end[64][8];        // the last square of that line; the start square itself for an empty line
 };
 
 constexpr LineMasks make_line_masks() {
@@ -39,12 +38,9 @@ constexpr LineMasks make_line_masks() {
     for (int s = 0; s < 64; s++) {
         for (int d = 0; d < 8; d++) {
             m.squares[s][d] = 0;
-            m.end[s][d] = static_cast<int8_t>(s);
             for (int f = (s & 7) + file_step[d], r = (s >> 3) + rank_step[d]; f >= 0 && f < 8 && r >= 0 && r < 8;
-                 f += file_step[d], r += rank_step[d]) {
+                 f += file_step[d], r += rank_step[d])
                 m.squares[s][d] |= square_bit(r * 8 + f);
-                m.end[s][d] = static_cast<int8_t>(r * 8 + f);
-            }
         }
     }
     return m;
@@ -241,13 +237,5 @@ inline Bitboard straight_reach(int s, Bitboard occupied) {
 inline Bitboard diagonal_reach(int s, Bitboard occupied) {
     return line_attacks_table.reach[DIAGONAL_LINES][s][line_index(DIAGONAL_LINES, s, occupied)] |
            line_attacks_table.reach[DIAGONAL_LINES + 1][s][line_index(DIAGONAL_LINES + 1, s, occupied)];
-}
-
-// The nearest occupied square of line d from s, or the line's last square when
-// none is occupied (s itself for an empty line): the last square a line piece
-// on s reaches in that direction.
-inline int line_stop(int s, int d, Bitboard occupied) {
-    const Bitboard m = (occupied & line_masks.squares[s][d]) | square_bit(line_masks.end[s][d]);
-    return line_rises(d) ? lowest_square(m) : highest_square(m);
 }
 

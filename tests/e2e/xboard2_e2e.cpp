@@ -509,9 +509,9 @@ TEST(Xboard2Search, LinesDuringTheSearchWaitForTheMovePingIncluded) {
     ASSERT_TRUE(start_v2(e));
     ASSERT_TRUE(e.send("post"));
     ASSERT_TRUE(e.send("st 2"));
+    const auto go = Clock::now();
     ASSERT_TRUE(e.send("go"));
     ASSERT_TRUE(e.expect(Stream::Out, "\n"));  // the first thinking line: the search runs
-    const auto sent = Clock::now();
     for (const char* line : {"accepted usermove", "time 10000", "otim 10000", "hard", "ping 5"})
         ASSERT_TRUE(e.send(line));
     std::string move, thinking;
@@ -521,10 +521,13 @@ TEST(Xboard2Search, LinesDuringTheSearchWaitForTheMovePingIncluded) {
     EXPECT_EQ(after, "");
     std::vector<Thinking> t;
     ASSERT_TRUE(parse_thinking(thinking, &t));
-    // st 2 keeps 40 centiseconds back; a new iteration starts before two
-    // fifths of the rest have passed, so the search ran at least 64 of them.
-    EXPECT_GE(t.back().time, 64) << "the lines did not cut the search short";
-    EXPECT_LT(ms_since(sent), 5000);
+    // st 2 keeps 40 centiseconds back. The search stops after an iteration
+    // that ends past two fifths of the rest (64 centiseconds), or at the
+    // hard limit inside an iteration that prints no line. Either way it ran
+    // at least 640 ms after "go"; the last line's time may be far earlier.
+    const int took = ms_since(go);
+    EXPECT_GE(took, 640) << "the lines did not cut the search short";
+    EXPECT_LT(took, 5000);
 }
 
 TEST(Xboard2Search, MoveNowStopsTheSearchAndMoves) {

@@ -231,19 +231,24 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
     }
 }
 
+// Whether SIDE's castling r is generated with castle word rights, its king
+// standing on its home square.
+template <int SIDE>
+bool castling_open(const CastleRule& r, int rights) {
+    if ((rights & r.right) || board[r.rook_from] != Colour<SIDE>::SIGN * ROOK) return false;
+    const int low = r.king_from < r.rook_from ? r.king_from : r.rook_from;
+    const int high = r.king_from ^ r.rook_from ^ low;
+    for (int square = low + 1; square < high; square++)
+        if (board[square] != EMPTY) return false;
+    return !is_attacked(r.king_from, SIDE) && !is_attacked(r.rook_to, SIDE) && !is_attacked(r.king_to, SIDE);
+}
+
 // Castling of side's king standing on its home square.
 template <int SIDE, typename Writer>
 void add_castling(Writer& out, int rights) {
     constexpr int SIGN = Colour<SIDE>::SIGN;
-    for (const CastleRule& r : castle_rules) {
-        if (r.side != SIDE || (rights & r.right) || board[r.rook_from] != SIGN * ROOK) continue;
-        const int low = r.king_from < r.rook_from ? r.king_from : r.rook_from;
-        const int high = r.king_from ^ r.rook_from ^ low;
-        bool empty = true;
-        for (int square = low + 1; square < high; square++) empty = empty && board[square] == EMPTY;
-        if (empty && !is_attacked(r.king_from, SIDE) && !is_attacked(r.rook_to, SIDE) && !is_attacked(r.king_to, SIDE))
-            out.add(r.king_from, r.king_to, SIGN * KING, EMPTY, r.flag);
-    }
+    for (const CastleRule& r : castle_rules)
+        if (r.side == SIDE && castling_open<SIDE>(r, rights)) out.add(r.king_from, r.king_to, SIGN * KING, EMPTY, r.flag);
 }
 
 // The moves of SIDE; with CAPTURES_ONLY the captures, en-passant captures and
@@ -390,4 +395,111 @@ int count_legal_moves(int side) {
     int generated;
     return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated)
                          : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
+}
+
+namespace {
+
+// generated_move for SIDE: the generator's rules for one piece and one
+// destination, in the order side_moves applies them.
+template <int SIDE>
+bool side_generated_move(Move candidate, Move* move) {
+    using C = Colour<SIDE>;
+    constexpr int SIGN = C::SIGN;
+    const int from = candidate.from, to = candidate.to;
+    const uint16_t flags = candidate.flags;
+    if (from >= 64 || to >= 64) return false;
+    const int piece = board[from];
+    const int victim = board[to];
+    const bool takes = victim * SIGN < 0;  // what the generator counts as a capture
+    const PieceSets& sets = piece_sets;
+    int captured = victim, ep_square = 0, promoted = 0;
+
+    switch (piece * SIGN) {
+    case PAWN: {
+        const int rank = rank_of(from), file = file_of(from);
+        if (rank == C::LAST_RANK) return false;
+        const int ahead = from + C::FORWARD;
+        const bool diagonal = (to == from + C::TOWARD_H && file != FILE_H) || (to == from + C::TOWARD_A && file != FILE_A);
+        if (rank == C::PROMOTE_RANK) {
+            const uint16_t kind_flag = flags & ~MOVE_CAPTURE;
+            const int kind = kind_flag == MOVE_PROMOTE_KNIGHT ? KNIGHT
+                             : kind_flag == MOVE_PROMOTE_ROOK ? ROOK
+                             : kind_flag == MOVE_PROMOTE_BISHOP ? BISHOP
+                             : kind_flag == MOVE_PROMOTE_QUEEN ? QUEEN
+                                                               : EMPTY;
+            if (kind == EMPTY) return false;
+            if (flags & MOVE_CAPTURE) {
+                if (!diagonal || !takes) return false;
+            } else if (to != ahead || victim != EMPTY) {
+                return false;
+            }
+            promoted = SIGN * kind;
+            break;
+        }
+        if (flags == MOVE_PAWN) {
+            if (to != ahead || victim != EMPTY) return false;
+        } else if (flags == MOVE_DOUBLE_PUSH) {
+            if (rank != C::START_RANK || to != ahead + C::FORWARD || board[ahead] != EMPTY || victim != EMPTY)
+                return false;
+        } else if (flags == (MOVE_PAWN | MOVE_CAPTURE)) {
+            if (!diagonal || !takes) return false;
+        } else if (flags == (MOVE_EN_PASSANT | MOVE_CAPTURE)) {
+            const Move previous = move_history[game_ply - 1];
+            if (rank != C::EN_PASSANT_RANK || !diagonal || !(previous.flags & MOVE_DOUBLE_PUSH)) return false;
+            // The pawn taken stands beside, on the destination's file.
+            ep_square = to - C::FORWARD;
+            if (previous.to != ep_square || board[ep_square] != -piece) return false;
+            captured = -piece;
+        } else {
+            return false;
+        }
+        break;
+    }
+    case KNIGHT:
+    case KING: {
+        if (piece * SIGN == KING && (flags & MOVE_CASTLE_MASK)) {
+            const CastleRule* r = castle_rule_of(flags);
+            if (!r || r->side != SIDE || from != r->king_from || to != r->king_to ||
+                !castling_open<SIDE>(*r, castle_word[game_ply]))
+                return false;
+            break;
+        }
+        const Bitboard targets = piece * SIGN == KNIGHT ? step_masks.knight[from] : step_masks.king[from];
+        if (!((targets >> to) & 1) || flags != (takes ? MOVE_CAPTURE : 0) || (victim != EMPTY && !takes)) return false;
+        break;
+    }
+    case BISHOP:
+    case ROOK:
+    case QUEEN: {
+        const int kind = piece * SIGN;
+        const Bitboard reach = (kind != BISHOP ? straight_reach(from, sets.occupied) : 0) |
+                               (kind != ROOK ? diagonal_reach(from, sets.occupied) : 0);
+        if (!((reach >> to) & 1) || flags != (takes ? MOVE_CAPTURE : 0) || (victim != EMPTY && !takes)) return false;
+        break;
+    }
+    default:
+        return false;
+    }
+
+    // A list that could reach MAX_MOVES might have dropped the move: the
+    // most moves each piece can have (a pawn: a push, a double push, two
+    // captures and two en passant, or four promotions on each of three
+    // squares; a king: eight steps and two castlings) must stay below.
+    const Bitboard pawns = sets.of(SIGN * PAWN);
+    const Bitboard promoting = pawns & (RANK_1_SQUARES << (8 * C::PROMOTE_RANK));
+    const int most = 27 * count_squares(sets.of(SIGN * QUEEN)) +
+                     14 * count_squares(sets.of(SIGN * ROOK) | sets.of(SIGN * BISHOP)) +
+                     10 * count_squares(sets.of(SIGN * KNIGHT) | sets.of(SIGN * KING)) + 6 * count_squares(pawns) +
+                     (promoting ? 6 * count_squares(promoting) : 0);
+    if (most >= MAX_MOVES) return false;
+
+    *move = Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int8_t>(piece),
+                 static_cast<int8_t>(captured), static_cast<int8_t>(ep_square), static_cast<int8_t>(promoted), flags};
+    return true;
+}
+
+}  // namespace
+
+bool generated_move(Move candidate, int side, Move* move) {
+    return side == WHITE ? side_generated_move<WHITE>(candidate, move) : side_generated_move<BLACK>(candidate, move);
 }

@@ -26,3 +26,9 @@ int generate_legal_moves(Move* list, int side);
 // The count generate_legal_moves returns, from the same generator, without
 // writing the moves.
 int count_legal_moves(int side);
+// Whether generate_moves(list, side) writes a move with candidate's from, to
+// and flags (the fields same_move compares; the others may hold anything);
+// if so *move gets the record it writes. Without generating: for a hash
+// move, which may be stale. A position whose list could hold MAX_MOVES
+// moves (only edited ones) answers false, as the row might drop the move.
+bool generated_move(Move candidate, int side, Move* move);

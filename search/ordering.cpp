@@ -67,34 +67,50 @@ struct NodeMoves {
 
 }  // namespace
 
-int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
+namespace {
+
+// The node's pv, killer and (when hash_move is not nullptr) hash move.
+NodeMoves node_moves(const Move* hash_move) {
     const int p = search_ply;
     assert(p >= 0 && p < MAX_PLY);
+    NodeMoves node{pv[0][p], {}, killer[p], (PV_BONUS_PLIES - p) * PV_PLY_BONUS, hash_move != nullptr};
+    if (hash_move) node.hash_move = *hash_move;
+    return node;
+}
 
-    // The hash move of this node, if the table holds one for its key (the
-    // tables exist from start-up on; a tool may generate moves before that).
-    NodeMoves node{pv[0][p], {}, killer[p], (PV_BONUS_PLIES - p) * PV_PLY_BONUS, false};
-    if (const HashEntry* table = hash_table[side]) {
-        const HashEntry& entry = table[key & hash_mask];
-        node.has_hash_move = entry.key == key && entry.has_move;
-        node.hash_move = entry.move;
+// The ordering score of m. Only a move to one of bonus_squares can be one
+// of the node's three moves: the others skip the comparisons.
+inline int move_order_score(const Move& m, const NodeMoves& node, Bitboard bonus_squares, int last_to) {
+    int score = history[history_index(m.from, m.to)];
+    if ((bonus_squares >> m.to) & 1) score += node_move_bonus(m, node);
+    if (m.flags & MOVE_CAPTURE) {
+        if (m.to == last_to) score += RECAPTURE_BONUS;
+        score += victim_attacker_term(m);
     }
+    return score;
+}
+
+// The destinations of the node's pv, killer and hash moves.
+inline Bitboard node_move_squares(const NodeMoves& node) {
+    return destination_bit(node.pv_move) | destination_bit(node.killer_move) |
+           (node.has_hash_move ? destination_bit(node.hash_move) : 0);
+}
+
+// The highest score history and the bonuses can give a move: the history
+// entries never exceed history_max.
+int history_max;
+
+}  // namespace
+
+int score_node_moves(int count, const Move* moves, int* scores, const Move* hash_move) {
+    const NodeMoves node = node_moves(hash_move);
     const int last_to = move_history[game_ply - 1].to;
-    // Only a move to one of their destinations can be one of the three: the
-    // others skip the comparisons.
-    const Bitboard bonus_squares = destination_bit(node.pv_move) | destination_bit(node.killer_move) |
-                                   (node.has_hash_move ? destination_bit(node.hash_move) : 0);
+    const Bitboard bonus_squares = node_move_squares(node);
 
     int best = 0;
     int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
-        const Move& m = moves[i];
-        int score = history[history_index(m.from, m.to)];
-        if ((bonus_squares >> m.to) & 1) score += node_move_bonus(m, node);
-        if (m.flags & MOVE_CAPTURE) {
-            if (m.to == last_to) score += RECAPTURE_BONUS;
-            score += victim_attacker_term(m);
-        }
+        const int score = move_order_score(moves[i], node, bonus_squares, last_to);
         scores[i] = score;
         if (score > highest) {
             highest = score;
@@ -102,6 +118,29 @@ int score_moves(int count, const Move* moves, int* scores, uint64_t key, int sid
         }
     }
     return best;
+}
+
+int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
+    // The hash move of this node, if the table holds one for its key (the
+    // tables exist from start-up on; a tool may generate moves before that).
+    if (const HashEntry* table = hash_table[side]) {
+        const HashEntry& entry = table[key & hash_mask];
+        if (entry.key == key && entry.has_move) return score_node_moves(count, moves, scores, &entry.move);
+    }
+    return score_node_moves(count, moves, scores, nullptr);
+}
+
+bool hash_move_scored_first(const Move& m) {
+    const NodeMoves node = node_moves(&m);
+    const int score = move_order_score(m, node, node_move_squares(node), move_history[game_ply - 1].to);
+    // Any other move: the history maximum, the pv and killer bonuses where
+    // they are not m's, a recapture and the largest victim-attacker term (a
+    // king taken by a pawn).
+    const int other_pv_bonus = same_move(m, node.pv_move) || node.pv_bonus < 0 ? 0 : node.pv_bonus;
+    const int other_killer_bonus = same_move(m, node.killer_move) ? 0 : KILLER_BONUS;
+    const int other_most = history_max + other_pv_bonus + other_killer_bonus + RECAPTURE_BONUS +
+                           ((KING - PAWN + KING) << VICTIM_ATTACKER_SHIFT);
+    return score > other_most;
 }
 
 int score_captures(int count, const Move* moves, int* scores) {
@@ -178,9 +217,76 @@ int MovePicker::next() {
     return index;
 }
 
+namespace {
+
+// The history window journal: for the innermost open window, the entries
+// changed since it opened, each once, with its value then; the records of
+// the windows around it lie below. A record also keeps where the entry's
+// record before it lies (1 + its position, 0 for none).
+struct HistoryRecord {
+    int index;
+    int value;
+    int previous;
+};
+// Moves have squares 0..63: at most this many entries change in one window.
+constexpr int HISTORY_MOVES = 64 * 64;
+constexpr int JOURNAL_SIZE = 8 * HISTORY_MOVES;
+HistoryRecord journal[JOURNAL_SIZE];
+int journal_top;
+// Where the innermost open window's records begin; -1 with no window open.
+int window_start = -1;
+// 1 + the position of each entry's latest record, 0 for none.
+int latest_record[64 << 8];
+
+}  // namespace
+
 void add_history(Move m, int depth) {
-    int& h = history[history_index(m.from, m.to)];
-    if (h < HISTORY_LIMIT) h += depth;
+    assert(m.from < 64 && m.to < 64);
+    const int index = history_index(m.from, m.to);
+    int& h = history[index];
+    if (h >= HISTORY_LIMIT) return;
+    // First change since the innermost window opened: keep the value.
+    if (latest_record[index] <= window_start && journal_top < JOURNAL_SIZE) {
+        journal[journal_top] = {index, h, latest_record[index]};
+        latest_record[index] = ++journal_top;
+    }
+    h += depth;
+    if (h > history_max) history_max = h;
+}
+
+bool open_history_window(int* outer) {
+    if (journal_top + HISTORY_MOVES > JOURNAL_SIZE) return false;
+    *outer = window_start;
+    window_start = journal_top;
+    return true;
+}
+
+void swap_history_window() {
+    for (int i = window_start; i < journal_top; i++) std::swap(history[journal[i].index], journal[i].value);
+}
+
+void close_history_window(int outer) {
+    // A record stays for the window around when that window has none of its
+    // entry; the rest go, as the outer window's own record holds the older
+    // value.
+    int kept = window_start;
+    for (int i = window_start; i < journal_top; i++) {
+        const HistoryRecord r = journal[i];
+        if (r.previous <= outer) {
+            journal[kept] = r;
+            latest_record[r.index] = ++kept;
+        } else {
+            latest_record[r.index] = r.previous;
+        }
+    }
+    journal_top = kept;
+    window_start = outer;
+}
+
+void clear_history() {
+    assert(window_start == -1 && journal_top == 0 && "history cleared inside a search");
+    std::memset(history, 0, sizeof history);
+    history_max = 0;
 }
 
 void update_pv(Move move, int ply) {
@@ -197,7 +303,7 @@ void update_pv(Move move, int ply) {
 
 void clear_search_tables() {
     std::memset(killer, 0, sizeof killer);
-    std::memset(history, 0, sizeof history);
+    clear_history();
     std::memset(pv, 0, sizeof pv);
     std::memset(pv_length, 0, sizeof pv_length);
 }

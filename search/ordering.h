@@ -18,7 +18,15 @@ constexpr int history_index(int from, int to) { return (to << 8) | from; }
 
 // Each scorer writes the ordering score of every move and returns the index
 // of the first highest score (0 for an empty list).
+// The moves of the node at search_ply, with its hash move (nullptr: none).
+int score_node_moves(int count, const Move* moves, int* scores, const Move* hash_move);
+// The same with the hash move the table holds for key (side to move side).
 int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side);
+// Whether m, a generated move and the hash move of the node at search_ply,
+// scores above every other move the position could have, so that the picker
+// hands it out first: proved from the most history and bonuses another move
+// can get. False also where that does not prove it.
+bool hash_move_scored_first(const Move& m);
 int score_captures(int count, const Move* moves, int* scores);
 // Index of the highest-scored move not yet picked (the first of equal scores);
 // marks it picked, so count calls return every index once.
@@ -51,6 +59,18 @@ private:
 constexpr int HISTORY_LIMIT = 1 << 30;
 // Adds depth to the move's history entry, stopping at HISTORY_LIMIT.
 void add_history(Move m, int depth);
+// Clears the history (each think). The history is written only here and in
+// add_history, which keep the bound hash_move_scored_first reads.
+void clear_history();
+// A history window lets a node score its moves with the history as it was
+// when the window opened, after a search that changed it. Windows nest;
+// open returns false when the journal has no room for one more (*outer gets
+// what close needs). swap exchanges the history for the one at the
+// innermost window's opening, and back when called again. Close the
+// innermost window first.
+bool open_history_window(int* outer);
+void swap_history_window();
+void close_history_window(int outer);
 void update_pv(Move move, int ply);
 // Clears killer, history, pv and pv_length (position set-up).
 void clear_search_tables();

@@ -5,6 +5,8 @@
 // POLL_INTERVAL nodes and unwinds as soon as stop_search is set.
 #include "search/search.h"
 
+#include <cassert>
+
 #include "board/board.h"
 #include "driver/input.h"
 #include "driver/report.h"
@@ -55,6 +57,49 @@ namespace {
         }
     }
 
+    // The hash move scored as the picker's first move is searched before the
+    // moves are generated: most of them cut off there. Where that is not
+    // proved (the root among them: it keeps its own order marks) the node
+    // takes the usual way. The move is tried exactly as the loop below would
+    // try it first, and the history the loop orders by is the one from
+    // before its search (a history window keeps it).
+    bool legal_found = false;
+    const HashEntry& entry = hash_table[side][key & hash_mask];
+    const bool has_hash_move = entry.key == key && entry.has_move;
+    const Move hash_move = entry.move;
+    Move tried;
+    int outer_window = 0;
+    const bool hash_move_tried = p > 0 && has_hash_move && !stop_search && generated_move(hash_move, side, &tried) &&
+                                 hash_move_scored_first(tried) && !leaves_king_attacked(safety, tried) &&
+                                 open_history_window(&outer_window);
+    if (hash_move_tried) {
+        legal_found = true;
+        make_move(tried);
+        side_to_move ^= 1;
+        search_ply++;
+        const int score = -search(-beta, -alpha, depth - 1);
+        search_ply--;
+        side_to_move ^= 1;
+        unmake_move();
+        if (stop_search) {
+            close_history_window(outer_window);
+            return alpha;
+        }
+        if (score > alpha) {
+            add_history(tried, depth);
+            if (score >= beta) {
+                close_history_window(outer_window);
+                killer[p] = tried;
+                // The node has a move and at most MAX_MOVES: the entry marks
+                // the move usable as the generated count would.
+                store_hash(key, depth, side, score, HASH_LOWER, 1, tried);
+                return beta;
+            }
+            alpha = score;
+            update_pv(tried, p);
+        }
+    }
+
     // In check most moves are illegal: below the root they are dropped before
     // picking (the others keep their order, which is all the picker looks
     // at). The root keeps them: best_move_changed counts the moves it tried.
@@ -65,17 +110,32 @@ namespace {
         count = generate_evasions(move_list[p], safety, &move_count);
         // A stop noticed by this node's poll ends the loop at its first
         // move, illegal or not; that holds without the moves dropped too.
+        // (A tried hash move returned on a stop already.)
         if (stop_search && move_count > 0) return alpha;
     } else {
         count = generate_moves(move_list[p], side);
         move_count = count;
     }
-    const int first = score_moves(count, move_list[p], move_score[p], key, side);
+    const Move* const scored_hash_move = has_hash_move ? &hash_move : nullptr;
+    int first;
+    if (hash_move_tried) {
+        swap_history_window();
+        first = score_node_moves(count, move_list[p], move_score[p], scored_hash_move);
+        swap_history_window();
+        close_history_window(outer_window);
+    } else {
+        first = score_node_moves(count, move_list[p], move_score[p], scored_hash_move);
+    }
 
-    // Moves, best-first.
-    bool legal_found = false;
+    // Moves, best-first; a tried hash move is the first pick, not searched again.
     MovePicker picker(move_score[p], count, first);
-    for (int i = 0; i < count; i++) {
+    int i = 0;
+    if (hash_move_tried) {
+        [[maybe_unused]] const int j = picker.next();
+        assert(same_move(move_list[p][j], tried) && "the tried hash move is the first pick");
+        i = 1;
+    }
+    for (; i < count; i++) {
         if (stop_search) return alpha;
 
         const int j = picker.next();

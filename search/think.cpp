@@ -119,7 +119,7 @@ int search_move(SearchOutcome* out) {
     game_phase = detect_phase();
     age_hash();
     shift_root_pv(shift);
-    std::memset(history, 0, sizeof history);
+    clear_history();
 
     int depth = 1;
     SearchWindow w{-INF_SCORE, INF_SCORE};

@@ -1,6 +1,9 @@
 // Move generation: the fixed order, promotions, en passant, castling, the
 // legality filter, the capture generator, full rows and edited boards.
 #include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -396,6 +399,112 @@ TEST_F(MovegenTest, FullRowKeepsTheFirstMoves) {
         // The legality filter works within the same bound.
         EXPECT_LE(legal_moves(side).size(), static_cast<size_t>(MAX_MOVES));
     }
+}
+
+// generated_move answers, for any record, whether the generator writes a move
+// with its from, to and flags, and gives the record it writes; with the
+// legality test it answers whether the evasion list holds it. Checked
+// against the lists for every square pair and every kind of flags, with
+// garbage in the other fields, on the perft positions, positions reached
+// from them by random moves, and edited boards.
+void expect_generated_move_agrees(const char* where) {
+    SCOPED_TRACE(where);
+    static const uint16_t kinds[] = {
+        0, MOVE_CAPTURE, MOVE_PAWN, MOVE_PAWN | MOVE_CAPTURE, MOVE_EN_PASSANT | MOVE_CAPTURE, MOVE_DOUBLE_PUSH,
+        MOVE_EN_PASSANT, MOVE_PROMOTE_KNIGHT, MOVE_PROMOTE_ROOK, MOVE_PROMOTE_BISHOP, MOVE_PROMOTE_QUEEN,
+        MOVE_PROMOTE_KING, MOVE_PROMOTE_KNIGHT | MOVE_CAPTURE, MOVE_PROMOTE_ROOK | MOVE_CAPTURE,
+        MOVE_PROMOTE_BISHOP | MOVE_CAPTURE, MOVE_PROMOTE_QUEEN | MOVE_CAPTURE, MOVE_PROMOTE_KING | MOVE_CAPTURE,
+        MOVE_PROMOTE_QUEEN | MOVE_PAWN, MOVE_CASTLE_WHITE_SHORT, MOVE_CASTLE_WHITE_LONG, MOVE_CASTLE_BLACK_SHORT,
+        MOVE_CASTLE_BLACK_LONG, MOVE_CASTLE_WHITE_SHORT | MOVE_CASTLE_WHITE_LONG, MOVE_CAPTURE | MOVE_DOUBLE_PUSH};
+    for (int side : {WHITE, BLACK}) {
+        Move list[MAX_MOVES];
+        const int n = generate_moves(list, side);
+        // Only a list that might have dropped moves lets the answer be false
+        // for a move the row holds.
+        const bool full = n == MAX_MOVES;
+        Move evasions[MAX_MOVES];
+        int generated = 0;
+        const KingSafety safety = king_safety(side);
+        const int legal = generate_evasions(evasions, safety, &generated);
+        int found_count = 0;
+        for (int from = 0; from < 64; from++)
+            for (int to = 0; to < 64; to++)
+                for (uint16_t flags : kinds) {
+                    const Move candidate{static_cast<uint8_t>(from), static_cast<uint8_t>(to), 0x5A, -0x33, 0x77,
+                                         -0x11, flags};
+                    const Move* listed = nullptr;
+                    for (int i = 0; i < n; i++)
+                        if (same_move(list[i], candidate)) listed = &list[i];
+                    Move out{};
+                    const bool answer = generated_move(candidate, side, &out);
+                    if (full) {
+                        if (answer) EXPECT_NE(listed, nullptr) << from << " " << to << " " << flags;
+                    } else {
+                        ASSERT_EQ(answer, listed != nullptr) << "side " << side << " " << from << "-" << to << " flags " << flags;
+                    }
+                    if (!answer || !listed) continue;
+                    found_count++;
+                    EXPECT_EQ(move_bits(out), move_bits(*listed)) << from << "-" << to << " flags " << flags;
+                    bool evasion = false;
+                    for (int i = 0; i < legal; i++) evasion = evasion || same_move(evasions[i], candidate);
+                    EXPECT_EQ(!leaves_king_attacked(safety, out), evasion) << from << "-" << to << " flags " << flags;
+                }
+        if (!full) EXPECT_EQ(found_count, n);
+    }
+}
+
+TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
+    std::ifstream in(std::string(VELMARCH_TEST_DATA_DIR) + "/perft.txt");
+    std::vector<std::string> fens;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int depth;
+        long long count;
+        std::string fen;
+        if (!(fields >> depth >> count)) continue;
+        std::getline(fields >> std::ws, fen);
+        fens.push_back(fen);
+    }
+    ASSERT_GT(fens.size(), 10u);
+    // In check, double check, en passant out of check, castling through attack.
+    fens.push_back("4k3/8/8/2Pp4/8/8/8/4K3 w - d6 0 1");
+    fens.push_back("4k3/8/8/3pP3/8/8/8/2K4r w - d6 0 1");
+    fens.push_back("4k3/8/5n2/8/8/8/8/r3K2R w KQ - 0 1");
+    fens.push_back("4k3/8/8/8/1b6/8/8/R3K2R w KQ - 0 1");
+    fens.push_back("4k3/8/8/8/8/2n5/4r3/R3K2R w KQ - 0 1");
+    fens.push_back("r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1");
+
+    std::mt19937 random(12345);
+    for (const std::string& fen : fens) {
+        load(fen.c_str());
+        expect_generated_move_agrees(fen.c_str());
+        // Random legal moves from there, the position checked every few plies.
+        for (int ply = 1; ply <= 12; ply++) {
+            const std::vector<Move> moves = legal_moves(side_to_move);
+            if (moves.empty()) break;
+            make_move(moves[random() % moves.size()]);
+            side_to_move ^= 1;
+            if (ply % 3 == 0) expect_generated_move_agrees((fen + " +" + std::to_string(ply)).c_str());
+        }
+    }
+
+    // Edited boards: a pawn on its last rank, a second king, a king on its
+    // home square with the word's rights but no rooks, and a row too full
+    // to hold every move (where a false answer is allowed for a listed move).
+    place({{A8, PAWN}, {E1, KING}, {E4, KING}, {A1, -PAWN}, {H8, -KING}, {B7, PAWN}, {C8, -ROOK}});
+    expect_generated_move_agrees("edited");
+    place({{E1, KING}, {E8, -KING}, {D2, PAWN}, {F7, -PAWN}});
+    expect_generated_move_agrees("bare kings on their squares");
+    for (int& sq : board) sq = EMPTY;
+    const int queens[] = {C1, D1, G1, H1, A2, F2, H3, B4, H4, B5, E5, C6, H6, A7, F7, H7, C8, D8, G8};
+    for (int q : queens) board[q] = QUEEN;
+    board[A1] = KING;
+    board[H5] = -KING;
+    board[D3] = -ROOK;
+    setup_position();
+    expect_generated_move_agrees("full row");
 }
 
 }  // namespace

@@ -259,3 +259,92 @@ TEST_F(OrderingTest, ClearSearchTablesClearsAllFour) {
     EXPECT_EQ(move_bits(pv[7][9]), 0u);
     EXPECT_EQ(pv_length[7], 0);
 }
+
+// History windows against copies of the table taken at each opening: random
+// changes (some at the ceiling) inside windows nested up to six deep, each
+// window's swap showing the table as it was at its opening and swapping
+// back, and a window closed without a trace.
+TEST_F(OrderingTest, HistoryWindowsGiveTheTableAsItWasAtTheirOpening) {
+    std::mt19937 random(2024);
+    const auto some_move = [&] {
+        // A few squares, so that windows change the same entries again.
+        return quiet(int(random() % 6), int(8 + random() % 5), KNIGHT);
+    };
+    const std::vector<int> empty(std::begin(history), std::end(history));
+    struct Open {
+        int outer;
+        std::vector<int> at_opening;
+    };
+    std::vector<Open> windows;
+    for (int step = 0; step < 20000; step++) {
+        const unsigned what = random() % 10;
+        if (what < 5) {
+            // Now and then a step that takes the entry to its ceiling.
+            add_history(some_move(), random() % 50 == 0 ? HISTORY_LIMIT / 3 : 1 + int(random() % 9));
+        } else if (what < 7 && windows.size() < 6) {
+            Open w{0, std::vector<int>(std::begin(history), std::end(history))};
+            ASSERT_TRUE(open_history_window(&w.outer));
+            windows.push_back(std::move(w));
+        } else if (!windows.empty()) {
+            const std::vector<int> now(std::begin(history), std::end(history));
+            swap_history_window();
+            ASSERT_EQ(std::vector<int>(std::begin(history), std::end(history)), windows.back().at_opening) << step;
+            swap_history_window();
+            ASSERT_EQ(std::vector<int>(std::begin(history), std::end(history)), now) << step;
+            close_history_window(windows.back().outer);
+            windows.pop_back();
+        }
+    }
+    while (!windows.empty()) {
+        close_history_window(windows.back().outer);
+        windows.pop_back();
+    }
+    // Nothing is left of the windows: a new one swaps nothing.
+    int outer;
+    ASSERT_TRUE(open_history_window(&outer));
+    const std::vector<int> now(std::begin(history), std::end(history));
+    swap_history_window();
+    EXPECT_EQ(std::vector<int>(std::begin(history), std::end(history)), now);
+    close_history_window(outer);
+    EXPECT_NE(now, empty);
+}
+
+// When hash_move_scored_first says so, the hash move has the unique highest
+// score of the whole generated list; with a history entry far above the
+// hash move's own it says no.
+TEST_F(OrderingTest, HashMoveScoredFirstOnlyWhenItIsTheUniqueHighest) {
+    testing::internal::CaptureStderr();
+    dev_init(TEST_HASH_BYTES);  // the generator's tables
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(load_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"), 1);
+    game_position_changed();
+    search_ply = 1;
+    std::mt19937 random(7);
+    Move list[MAX_MOVES];
+    int scores[MAX_MOVES];
+    const int count = generate_moves(list, side_to_move);
+    ASSERT_EQ(count, 48);
+    killer[1] = list[3];
+    pv[0][1] = list[5];
+    int proved = 0;
+    for (int round = 0; round < 200; round++) {
+        add_history(list[random() % count], 1 + int(random() % 20) * (round < 100 ? 1 : 1000));
+        for (int h = 0; h < count; h++) {
+            if (!hash_move_scored_first(list[h])) continue;
+            proved++;
+            ASSERT_EQ(score_node_moves(count, list, scores, &list[h]), h);
+            for (int i = 0; i < count; i++) {
+                if (i == h) continue;
+                ASSERT_LT(scores[i], scores[h]) << round << " " << h << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(proved, 0);
+    // One entry far above the others: only its move can be proved first.
+    add_history(list[0], 12000000);  // three hash move bonuses
+    for (int h = 1; h < count; h++) {
+        if (history_index(list[h].from, list[h].to) != history_index(list[0].from, list[0].to)) {
+            EXPECT_FALSE(hash_move_scored_first(list[h])) << h;
+        }
+    }
+}

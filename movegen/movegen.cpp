@@ -399,6 +399,29 @@ int count_legal_moves(int side) {
 
 namespace {
 
+// moves_fit_row for SIDE: the most moves each piece can have (a pawn: a push,
+// a double push, two captures and two en passant, or four promotions on
+// each of three squares; a king: eight steps and two castlings) add up to
+// less than a row holds.
+template <int SIDE>
+bool side_moves_fit_row() {
+    constexpr int SIGN = Colour<SIDE>::SIGN;
+    const PieceSets& sets = piece_sets;
+    const Bitboard pawns = sets.of(SIGN * PAWN);
+    const Bitboard promoting = pawns & (RANK_1_SQUARES << (8 * Colour<SIDE>::PROMOTE_RANK));
+    const int most = 27 * count_squares(sets.of(SIGN * QUEEN)) +
+                     14 * count_squares(sets.of(SIGN * ROOK) | sets.of(SIGN * BISHOP)) +
+                     10 * count_squares(sets.of(SIGN * KNIGHT) | sets.of(SIGN * KING)) + 6 * count_squares(pawns) +
+                     (promoting ? 6 * count_squares(promoting) : 0);
+    return most < MAX_MOVES;
+}
+
+}  // namespace
+
+bool moves_fit_row(int side) { return side == WHITE ? side_moves_fit_row<WHITE>() : side_moves_fit_row<BLACK>(); }
+
+namespace {
+
 // generated_move for SIDE: the generator's rules for one piece and one
 // destination, in the order side_moves applies them.
 template <int SIDE>
@@ -481,17 +504,8 @@ bool side_generated_move(Move candidate, Move* move) {
         return false;
     }
 
-    // A list that could reach MAX_MOVES might have dropped the move: the
-    // most moves each piece can have (a pawn: a push, a double push, two
-    // captures and two en passant, or four promotions on each of three
-    // squares; a king: eight steps and two castlings) must stay below.
-    const Bitboard pawns = sets.of(SIGN * PAWN);
-    const Bitboard promoting = pawns & (RANK_1_SQUARES << (8 * C::PROMOTE_RANK));
-    const int most = 27 * count_squares(sets.of(SIGN * QUEEN)) +
-                     14 * count_squares(sets.of(SIGN * ROOK) | sets.of(SIGN * BISHOP)) +
-                     10 * count_squares(sets.of(SIGN * KNIGHT) | sets.of(SIGN * KING)) + 6 * count_squares(pawns) +
-                     (promoting ? 6 * count_squares(promoting) : 0);
-    if (most >= MAX_MOVES) return false;
+    // A row that could be full might have dropped the move.
+    if (!moves_fit_row(SIDE)) return false;
 
     *move = Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int8_t>(piece),
                  static_cast<int8_t>(captured), static_cast<int8_t>(ep_square), static_cast<int8_t>(promoted), flags};

@@ -26,6 +26,10 @@ int generate_legal_moves(Move* list, int side);
 // The count generate_legal_moves returns, from the same generator, without
 // writing the moves.
 int count_legal_moves(int side);
+// Whether side's full list surely fits a row (fewer than MAX_MOVES, from the
+// most moves each of its pieces could have): then no generator drops a
+// move. A full army with promoted pieces can fail the bound.
+bool moves_fit_row(int side);
 // Whether generate_moves(list, side) writes a move with candidate's from, to
 // and flags (the fields same_move compares; the others may hold anything);
 // if so *move gets the record it writes. Without generating: for a hash

@@ -143,6 +143,16 @@ bool hash_move_scored_first(const Move& m) {
     return score > other_most;
 }
 
+bool tactical_move_scored_first(int score) {
+    const NodeMoves node = node_moves(nullptr);
+    // A move outside the capture list (no capture, no promotion) gets the pv
+    // and killer bonuses only where those moves are of its kind.
+    const auto of_list = [](const Move& m) { return (m.flags & (MOVE_CAPTURE | MOVE_PROMOTION_MASK)) != 0; };
+    const int other_pv_bonus = of_list(node.pv_move) || node.pv_bonus < 0 ? 0 : node.pv_bonus;
+    const int other_killer_bonus = of_list(node.killer_move) ? 0 : KILLER_BONUS;
+    return score > history_max + other_pv_bonus + other_killer_bonus;
+}
+
 int score_captures(int count, const Move* moves, int* scores) {
     const int last_to = move_history[game_ply - 1].to;
     int best = 0;

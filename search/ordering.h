@@ -27,6 +27,11 @@ int score_moves(int count, const Move* moves, int* scores, uint64_t key, int sid
 // hands it out first: proved from the most history and bonuses another move
 // can get. False also where that does not prove it.
 bool hash_move_scored_first(const Move& m);
+// Whether score, the highest score_node_moves gives the captures and
+// promotions of the node at search_ply without a hash move, is above every
+// score its other moves could get, so that the picker hands that move out
+// first.
+bool tactical_move_scored_first(int score);
 int score_captures(int count, const Move* moves, int* scores);
 // Index of the highest-scored move not yet picked (the first of equal scores);
 // marks it picked, so count calls return every index once.

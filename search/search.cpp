@@ -57,22 +57,37 @@ namespace {
         }
     }
 
-    // The hash move scored as the picker's first move is searched before the
-    // moves are generated: most of them cut off there. Where that is not
-    // proved (the root among them: it keeps its own order marks) the node
-    // takes the usual way. The move is tried exactly as the loop below would
-    // try it first, and the history the loop orders by is the one from
-    // before its search (a history window keeps it).
+    // The picker's first move is searched before the whole list is generated
+    // and scored where it is proved to be that move without it: the hash
+    // move (checked against the generator's rules) or, with none, the best
+    // capture or promotion when it scores above anything a quiet move can
+    // get. Most such moves cut off. Where nothing is proved (the root among
+    // them: it keeps its own order marks) the node takes the usual way. The
+    // move is tried exactly as the loop below would try it first, and the
+    // history the loop orders by is the one from before its search (a
+    // history window keeps it).
     bool legal_found = false;
     const HashEntry& entry = hash_table[side][key & hash_mask];
     const bool has_hash_move = entry.key == key && entry.has_move;
     const Move hash_move = entry.move;
     Move tried;
     int outer_window = 0;
-    const bool hash_move_tried = p > 0 && has_hash_move && !stop_search && generated_move(hash_move, side, &tried) &&
-                                 hash_move_scored_first(tried) && !leaves_king_attacked(safety, tried) &&
-                                 open_history_window(&outer_window);
-    if (hash_move_tried) {
+    bool first_proved = false;
+    if (p > 0 && !stop_search) {
+        if (has_hash_move) {
+            first_proved = generated_move(hash_move, side, &tried) && hash_move_scored_first(tried);
+        } else if (!in_check) {
+            const int captures = generate_captures(move_list[p], side);
+            if (captures > 0) {
+                const int best = score_node_moves(captures, move_list[p], move_score[p], nullptr);
+                tried = move_list[p][best];
+                first_proved = tactical_move_scored_first(move_score[p][best]) && moves_fit_row(side);
+            }
+        }
+    }
+    const bool first_tried =
+        first_proved && !leaves_king_attacked(safety, tried) && open_history_window(&outer_window);
+    if (first_tried) {
         legal_found = true;
         make_move(tried);
         side_to_move ^= 1;
@@ -110,7 +125,7 @@ namespace {
         count = generate_evasions(move_list[p], safety, &move_count);
         // A stop noticed by this node's poll ends the loop at its first
         // move, illegal or not; that holds without the moves dropped too.
-        // (A tried hash move returned on a stop already.)
+        // (A node that tried its first move returned on a stop already.)
         if (stop_search && move_count > 0) return alpha;
     } else {
         count = generate_moves(move_list[p], side);
@@ -118,7 +133,7 @@ namespace {
     }
     const Move* const scored_hash_move = has_hash_move ? &hash_move : nullptr;
     int first;
-    if (hash_move_tried) {
+    if (first_tried) {
         swap_history_window();
         first = score_node_moves(count, move_list[p], move_score[p], scored_hash_move);
         swap_history_window();
@@ -127,12 +142,12 @@ namespace {
         first = score_node_moves(count, move_list[p], move_score[p], scored_hash_move);
     }
 
-    // Moves, best-first; a tried hash move is the first pick, not searched again.
+    // Moves, best-first; a tried first move is the first pick, not searched again.
     MovePicker picker(move_score[p], count, first);
     int i = 0;
-    if (hash_move_tried) {
+    if (first_tried) {
         [[maybe_unused]] const int j = picker.next();
-        assert(same_move(move_list[p][j], tried) && "the tried hash move is the first pick");
+        assert(same_move(move_list[p][j], tried) && "the tried move is the first pick");
         i = 1;
     }
     for (; i < count; i++) {

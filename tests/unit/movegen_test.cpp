@@ -419,9 +419,9 @@ void expect_generated_move_agrees(const char* where) {
     for (int side : {WHITE, BLACK}) {
         Move list[MAX_MOVES];
         const int n = generate_moves(list, side);
-        // Only a list that might have dropped moves lets the answer be false
-        // for a move the row holds.
-        const bool full = n == MAX_MOVES;
+        // Where the list might not fit a row, the answer is false.
+        const bool fits = moves_fit_row(side);
+        if (fits) ASSERT_LT(n, MAX_MOVES);
         Move evasions[MAX_MOVES];
         int generated = 0;
         const KingSafety safety = king_safety(side);
@@ -437,10 +437,10 @@ void expect_generated_move_agrees(const char* where) {
                         if (same_move(list[i], candidate)) listed = &list[i];
                     Move out{};
                     const bool answer = generated_move(candidate, side, &out);
-                    if (full) {
-                        if (answer) EXPECT_NE(listed, nullptr) << from << " " << to << " " << flags;
-                    } else {
+                    if (fits) {
                         ASSERT_EQ(answer, listed != nullptr) << "side " << side << " " << from << "-" << to << " flags " << flags;
+                    } else {
+                        ASSERT_FALSE(answer);
                     }
                     if (!answer || !listed) continue;
                     found_count++;
@@ -449,7 +449,7 @@ void expect_generated_move_agrees(const char* where) {
                     for (int i = 0; i < legal; i++) evasion = evasion || same_move(evasions[i], candidate);
                     EXPECT_EQ(!leaves_king_attacked(safety, out), evasion) << from << "-" << to << " flags " << flags;
                 }
-        if (!full) EXPECT_EQ(found_count, n);
+        if (fits) EXPECT_EQ(found_count, n);
     }
 }
 
@@ -492,7 +492,7 @@ TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
 
     // Edited boards: a pawn on its last rank, a second king, a king on its
     // home square with the word's rights but no rooks, and a row too full
-    // to hold every move (where a false answer is allowed for a listed move).
+    // to hold every move.
     place({{A8, PAWN}, {E1, KING}, {E4, KING}, {A1, -PAWN}, {H8, -KING}, {B7, PAWN}, {C8, -ROOK}});
     expect_generated_move_agrees("edited");
     place({{E1, KING}, {E8, -KING}, {D2, PAWN}, {F7, -PAWN}});
@@ -504,6 +504,7 @@ TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
     board[H5] = -KING;
     board[D3] = -ROOK;
     setup_position();
+    EXPECT_FALSE(moves_fit_row(WHITE));
     expect_generated_move_agrees("full row");
 }
 

@@ -348,3 +348,47 @@ TEST_F(OrderingTest, HashMoveScoredFirstOnlyWhenItIsTheUniqueHighest) {
         }
     }
 }
+
+// When tactical_move_scored_first says so, the best of the capture list is
+// the first highest of the whole list too (the picker's first move), every
+// other kind of move below it; much history makes it say no.
+TEST_F(OrderingTest, TacticalMoveScoredFirstOnlyWhenItIsTheUniqueHighest) {
+    testing::internal::CaptureStderr();
+    dev_init(TEST_HASH_BYTES);  // the generator's tables
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(load_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"), 1);
+    game_position_changed();
+    std::mt19937 random(11);
+    Move list[MAX_MOVES], tactical[MAX_MOVES];
+    int scores[MAX_MOVES], tactical_scores[MAX_MOVES];
+    const int count = generate_moves(list, side_to_move);
+    const int captures = generate_captures(tactical, side_to_move);
+    ASSERT_EQ(count, 48);
+    ASSERT_EQ(captures, 8);
+    int proved = 0, refused = 0;
+    for (int ply : {1, 4, 12}) {
+        search_ply = ply;
+        clear_search_tables();
+        killer[ply] = list[random() % count];
+        pv[0][ply] = list[random() % count];
+        for (int round = 0; round < 300; round++) {
+            add_history(list[random() % count], 1 + int(random() % 20) * (round < 150 ? 1 : 2000));
+            const int best = score_node_moves(captures, tactical, tactical_scores, nullptr);
+            if (!tactical_move_scored_first(tactical_scores[best])) {
+                refused++;
+                continue;
+            }
+            proved++;
+            // The first of the highest; captures may tie with it further on,
+            // moves outside the capture list stay below.
+            const int first = score_node_moves(count, list, scores, nullptr);
+            ASSERT_TRUE(same_move(list[first], tactical[best])) << ply << " " << round;
+            for (int i = 0; i < count; i++) {
+                if (list[i].flags & (MOVE_CAPTURE | MOVE_PROMOTION_MASK)) continue;
+                ASSERT_LT(scores[i], scores[first]) << ply << " " << round << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(proved, 0);
+    EXPECT_GT(refused, 0);
+}

@@ -402,16 +402,25 @@ namespace {
 // moves_fit_row for SIDE: the most moves each piece can have (a pawn: a push,
 // a double push, two captures and two en passant, or four promotions on
 // each of three squares; a king: eight steps and two castlings) add up to
-// less than a row holds.
+// less than a row holds. With at most one queen and no pawn about to
+// promote, the other pieces count as rooks (the queen as a rook and 13 more):
+// two counts instead of five.
 template <int SIDE>
 bool side_moves_fit_row() {
     constexpr int SIGN = Colour<SIDE>::SIGN;
     const PieceSets& sets = piece_sets;
     const Bitboard pawns = sets.of(SIGN * PAWN);
     const Bitboard promoting = pawns & (RANK_1_SQUARES << (8 * Colour<SIDE>::PROMOTE_RANK));
-    const int most = 27 * count_squares(sets.of(SIGN * QUEEN)) +
-                     14 * count_squares(sets.of(SIGN * ROOK) | sets.of(SIGN * BISHOP)) +
-                     10 * count_squares(sets.of(SIGN * KNIGHT) | sets.of(SIGN * KING)) + 6 * count_squares(pawns) +
+    const Bitboard queens = sets.of(SIGN * QUEEN);
+    const Bitboard rooks_bishops = sets.of(SIGN * ROOK) | sets.of(SIGN * BISHOP);
+    const Bitboard knights_kings = sets.of(SIGN * KNIGHT) | sets.of(SIGN * KING);
+    if (!promoting && !(queens & (queens - 1))) {
+        const int most = 14 * count_squares(queens | rooks_bishops | knights_kings) + (queens ? 13 : 0) +
+                         6 * count_squares(pawns);
+        if (most < MAX_MOVES) return true;
+    }
+    const int most = 27 * count_squares(queens) + 14 * count_squares(rooks_bishops) +
+                     10 * count_squares(knights_kings) + 6 * count_squares(pawns) +
                      (promoting ? 6 * count_squares(promoting) : 0);
     return most < MAX_MOVES;
 }

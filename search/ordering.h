@@ -47,6 +47,13 @@ public:
     // highest score, as the scorers return it.
     MovePicker(int* scores, int count, int first)
         : scores_(scores), count_(count < MAX_MOVES ? count : MAX_MOVES), first_(first) {}
+    // Starts again on the list of the same scores, count moves long with its
+    // first highest at first (for a list scored after the picker was made).
+    void start(int count, int first) {
+        count_ = count < MAX_MOVES ? count : MAX_MOVES;
+        first_ = first;
+        picked_ = 0;
+    }
     // Index of the next move; call at most count times.
     int next();
 

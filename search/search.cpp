@@ -87,77 +87,60 @@ namespace {
     }
     const bool first_tried =
         first_proved && !leaves_king_attacked(safety, tried) && open_history_window(&outer_window);
-    if (first_tried) {
-        legal_found = true;
-        make_move(tried);
-        side_to_move ^= 1;
-        search_ply++;
-        const int score = -search(-beta, -alpha, depth - 1);
-        search_ply--;
-        side_to_move ^= 1;
-        unmake_move();
-        if (stop_search) {
-            close_history_window(outer_window);
-            return alpha;
-        }
-        if (score > alpha) {
-            add_history(tried, depth);
-            if (score >= beta) {
-                close_history_window(outer_window);
-                killer[p] = tried;
-                // The node has a move and at most MAX_MOVES: the entry marks
-                // the move usable as the generated count would.
-                store_hash(key, depth, side, score, HASH_LOWER, 1, tried);
-                return beta;
-            }
-            alpha = score;
-            update_pv(tried, p);
-        }
-    }
 
+    // Moves, best-first. A tried first move is the first pass of the loop;
+    // the list is generated and scored on the pass after (with the history
+    // from before the tried move's search), and its first pick, the tried
+    // move, is not searched again.
     // In check most moves are illegal: below the root they are dropped before
     // picking (the others keep their order, which is all the picker looks
     // at). The root keeps them: best_move_changed counts the moves it tried.
-    // The table keeps the number generated, illegal moves included.
+    // The table keeps the number generated, illegal moves included; a node
+    // that cuts off on its tried move has one at least and at most
+    // MAX_MOVES, which the table marks as the count would.
     const bool evasions_only = in_check && p > 0;
-    int count, move_count;
-    if (evasions_only) {
-        count = generate_evasions(move_list[p], safety, &move_count);
-        // A stop noticed by this node's poll ends the loop at its first
-        // move, illegal or not; that holds without the moves dropped too.
-        // (A node that tried its first move returned on a stop already.)
-        if (stop_search && move_count > 0) return alpha;
-    } else {
-        count = generate_moves(move_list[p], side);
-        move_count = count;
-    }
-    const Move* const scored_hash_move = has_hash_move ? &hash_move : nullptr;
-    int first;
-    if (first_tried) {
-        swap_history_window();
-        first = score_node_moves(count, move_list[p], move_score[p], scored_hash_move);
-        swap_history_window();
-        close_history_window(outer_window);
-    } else {
-        first = score_node_moves(count, move_list[p], move_score[p], scored_hash_move);
-    }
+    int count = 0, move_count = 1;
+    bool listed = false;
+    MovePicker picker(move_score[p], 0, 0);
+    for (int i = 0;; i++) {
+        const Move* next = &tried;
+        bool legal = true;
+        if (i > 0 || !first_tried) {
+            if (!listed) {
+                listed = true;
+                if (evasions_only) {
+                    count = generate_evasions(move_list[p], safety, &move_count);
+                    // A stop noticed by this node's poll ends the loop at its
+                    // first move, illegal or not; that holds without the
+                    // moves dropped too. (A tried move returned on a stop.)
+                    if (stop_search && move_count > 0) return alpha;
+                } else {
+                    count = generate_moves(move_list[p], side);
+                    move_count = count;
+                }
+                const Move* const scored_hash_move = has_hash_move ? &hash_move : nullptr;
+                if (first_tried) {
+                    swap_history_window();
+                    const int first = score_node_moves(count, move_list[p], move_score[p], scored_hash_move);
+                    swap_history_window();
+                    close_history_window(outer_window);
+                    picker.start(count, first);
+                    [[maybe_unused]] const int j = picker.next();
+                    assert(same_move(move_list[p][j], tried) && "the tried move is the first pick");
+                } else {
+                    picker.start(count, score_node_moves(count, move_list[p], move_score[p], scored_hash_move));
+                }
+            }
+            if (i >= count) break;
+            if (stop_search) return alpha;
+            next = &move_list[p][picker.next()];  // the row of this ply stays as it is below
+            // The evasions are legal already.
+            legal = evasions_only || !leaves_king_attacked(safety, *next);
+        }
+        const Move& m = *next;
 
-    // Moves, best-first; a tried first move is the first pick, not searched again.
-    MovePicker picker(move_score[p], count, first);
-    int i = 0;
-    if (first_tried) {
-        [[maybe_unused]] const int j = picker.next();
-        assert(same_move(move_list[p][j], tried) && "the tried move is the first pick");
-        i = 1;
-    }
-    for (; i < count; i++) {
-        if (stop_search) return alpha;
-
-        const int j = picker.next();
-        const Move& m = move_list[p][j];  // the row of this ply stays as it is below
         int score = -INF_SCORE;  // a move that leaves the king attacked
-        // The evasions are legal already.
-        if (evasions_only || !leaves_king_attacked(safety, m)) {
+        if (legal) {
             legal_found = true;
             make_move(m);
             side_to_move ^= 1;
@@ -168,11 +151,15 @@ namespace {
             unmake_move();
         }
 
-        if (stop_search) return alpha;  // an interrupted subtree's score is dropped
+        if (stop_search) {  // an interrupted subtree's score is dropped
+            if (!listed) close_history_window(outer_window);
+            return alpha;
+        }
 
         if (score > alpha) {
             add_history(m, depth);
             if (score >= beta) {
+                if (!listed) close_history_window(outer_window);
                 killer[p] = m;
                 store_hash(key, depth, side, score, HASH_LOWER, move_count, m);
                 return beta;

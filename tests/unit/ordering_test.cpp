@@ -385,7 +385,7 @@ TEST_F(OrderingTest, TacticalMoveScoredFirstOnlyWhenItIsTheUniqueHighest) {
             ASSERT_TRUE(same_move(list[first], tactical[best])) << ply << " " << round;
             for (int i = 0; i < count; i++) {
                 if (list[i].flags & (MOVE_CAPTURE | MOVE_PROMOTION_MASK)) continue;
-                ASSERT_LT(scores[i], scores[first]) << ply << " " << round << " " << i;
+                ASSERT_LT(scores[i], scores[first]) << ply << " " << round << " " << i << " " << int(list[i].from) << "-" << int(list[i].to) << " " << list[i].flags << " first " << first;
             }
         }
     }

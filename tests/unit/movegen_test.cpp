@@ -421,7 +421,9 @@ void expect_generated_move_agrees(const char* where) {
         const int n = generate_moves(list, side);
         // Where the list might not fit a row, the answer is false.
         const bool fits = moves_fit_row(side);
-        if (fits) ASSERT_LT(n, MAX_MOVES);
+        if (fits) {
+            ASSERT_LT(n, MAX_MOVES);
+        }
         Move evasions[MAX_MOVES];
         int generated = 0;
         const KingSafety safety = king_safety(side);
@@ -449,7 +451,9 @@ void expect_generated_move_agrees(const char* where) {
                     for (int i = 0; i < legal; i++) evasion = evasion || same_move(evasions[i], candidate);
                     EXPECT_EQ(!leaves_king_attacked(safety, out), evasion) << from << "-" << to << " flags " << flags;
                 }
-        if (fits) EXPECT_EQ(found_count, n);
+        if (fits) {
+            EXPECT_EQ(found_count, n);
+        }
     }
 }
 

@@ -503,10 +503,20 @@ bool side_generated_move(Move candidate, Move* move) {
     case BISHOP:
     case ROOK:
     case QUEEN: {
+        // The piece's lines as add_lines takes them; on the one through to,
+        // every square before it must be empty.
         const int kind = piece * SIGN;
-        const Bitboard reach = (kind != BISHOP ? straight_reach(from, sets.occupied) : 0) |
-                               (kind != ROOK ? diagonal_reach(from, sets.occupied) : 0);
-        if (!((reach >> to) & 1) || flags != (takes ? MOVE_CAPTURE : 0) || (victim != EMPTY && !takes)) return false;
+        const int first_dir = kind == BISHOP ? DIR_NORTHEAST : DIR_EAST;
+        const int last_dir = kind == ROOK ? DIR_SOUTH : DIR_SOUTHEAST;
+        bool reached = false;
+        for (int d = first_dir; d <= last_dir; d++) {
+            const Bitboard line = line_masks.squares[from][d];
+            if (!((line >> to) & 1)) continue;
+            const Bitboard before = line & ~line_masks.squares[to][d] & ~square_bit(to);
+            reached = !(before & sets.occupied);
+            break;
+        }
+        if (!reached || flags != (takes ? MOVE_CAPTURE : 0) || (victim != EMPTY && !takes)) return false;
         break;
     }
     default:

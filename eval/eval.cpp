@@ -13,7 +13,6 @@
 #include "board/board.h"
 #include "eval/phase.h"
 #include "movegen/bitboard.h"
-#include "movegen/geometry.h"
 
 // Weights of squares attacked by White: the centre and Black's half count most.
 const int white_attack_weight_base[64] = {
@@ -91,47 +90,34 @@ struct ControlTables {
     // Weights of the squares a line piece on s reaches along both directions
     // of a line, s left out, by the line's occupancy index.
     int line[LINE_ORIENTATIONS][64][LINE_INDEXES];
+    // The least and the most entry of each line's table, over all indexes.
+    int line_least[LINE_ORIENTATIONS][64];
+    int line_most[LINE_ORIENTATIONS][64];
 };
 
 ControlTables control_tables[2];  // [side]
 
-// Weights of a target list (king_targets or knight_targets entry).
-int targets_weight(const int* weights, const int* targets) {
+// Weights of the squares of a set.
+int set_weight(const int* weights, Bitboard squares) {
     int sum = 0;
-    for (int i = 1; i <= targets[0]; i++) sum += weights[targets[i]];
-    return sum;
-}
-
-// Weights of the squares of line d from s up to and including the first
-// square in occupied.
-int reach_weight(const int* weights, int s, int d, Bitboard occupied) {
-    int sum = 0;
-    for (Bitboard line = line_masks.squares[s][d]; line;) {
-        const int t = line_rises(d) ? lowest_square(line) : highest_square(line);
-        sum += weights[t];
-        if (occupied & square_bit(t)) break;
-        line &= ~square_bit(t);
-    }
+    for (; squares; squares &= squares - 1) sum += weights[lowest_square(squares)];
     return sum;
 }
 
 // The line tables, and the tables that do not depend on the pawns' direction.
+// A line piece's squares by line index are the line reach table's entries.
 void fill_shared_tables(ControlTables& t, const int* weights) {
     for (int s = A1; s <= H8; s++) {
-        t.knight[s] = KNIGHT_ATTACK * targets_weight(weights, knight_targets[s]);
-        t.king[s] = KING_ATTACK * targets_weight(weights, king_targets[s]);
+        t.knight[s] = KNIGHT_ATTACK * set_weight(weights, step_masks.knight[s]);
+        t.king[s] = KING_ATTACK * set_weight(weights, step_masks.king[s]);
     }
     for (int o = 0; o < LINE_ORIENTATIONS; o++) {
         for (int s = A1; s <= H8; s++) {
-            for (int index = 0; index < LINE_INDEXES; index++) {
-                Bitboard occupied = 0;
-                for (int j = 0; j < 6; j++) {
-                    const int u = index_square(o, s, j);
-                    if ((index >> j & 1) && u >= 0) occupied |= square_bit(u);
-                }
-                t.line[o][s][index] = reach_weight(weights, s, rising_direction[o], occupied) +
-                                      reach_weight(weights, s, falling_direction[o], occupied);
-            }
+            int* entries = t.line[o][s];
+            for (int index = 0; index < LINE_INDEXES; index++)
+                entries[index] = set_weight(weights, line_attacks_table.reach[o][s][index]);
+            t.line_least[o][s] = *std::min_element(entries, entries + LINE_INDEXES);
+            t.line_most[o][s] = *std::max_element(entries, entries + LINE_INDEXES);
         }
     }
 }
@@ -175,13 +161,8 @@ void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
     if (kind == QUEEN) first = 0, last = LINE_ORIENTATIONS - 1, factor = QUEEN_ATTACK;
     low = high = 0;
     for (int o = first; o <= last; o++) {
-        int least = t.line[o][s][0], most = t.line[o][s][0];
-        for (int index = 1; index < LINE_INDEXES; index++) {
-            least = std::min(least, t.line[o][s][index]);
-            most = std::max(most, t.line[o][s][index]);
-        }
-        low += factor * least;
-        high += factor * most;
+        low += factor * t.line_least[o][s];
+        high += factor * t.line_most[o][s];
     }
 }
 

@@ -118,22 +118,19 @@ struct PieceSets {
 // What one piece brings to a sum over the pieces wherever the others stand,
 // by code and square (the evaluation fills piece_terms; the position keeps
 // their sum over its pieces in position_terms).
-// Sixteen bytes with the padding, so that a table entry's address is a shift.
-struct alignas(16) PieceTerms {
-    int pieces;
-    int lines_low;
-    int lines_high;
+// Eight bytes, so that a table entry's address is a shift.
+struct alignas(8) PieceTerms {
+    int low;   // the least the piece brings wherever the others stand
+    int high;  // the most
 
     PieceTerms& operator+=(const PieceTerms& t) {
-        pieces += t.pieces;
-        lines_low += t.lines_low;
-        lines_high += t.lines_high;
+        low += t.low;
+        high += t.high;
         return *this;
     }
     PieceTerms& operator-=(const PieceTerms& t) {
-        pieces -= t.pieces;
-        lines_low -= t.lines_low;
-        lines_high -= t.lines_high;
+        low -= t.low;
+        high -= t.high;
         return *this;
     }
 };

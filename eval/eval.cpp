@@ -80,6 +80,14 @@ constexpr int FILE_A = 0, FILE_H = 7;
 // which the position keeps summed (piece_terms); a line piece adds one entry
 // per line through its square, looked up by the occupancy of the line.
 //
+// The position keeps the least and the most score its pieces can make
+// (piece_terms): the line pieces' control at its least and at its most on
+// their squares. evaluate adds to the least score how far each line piece's
+// control is from the end of its range that the least score counts: above
+// its least for a White piece, below its most for a Black one. So the line
+// tables hold White's entries less their least, Black's most less their
+// entries.
+//
 // build_eval_tables builds the tables from the working weights.
 
 // Everything evaluate reads of one side's working weights.
@@ -87,10 +95,11 @@ struct ControlTables {
     int pawn[64];                     // PAWN_ATTACK x weights of the squares a pawn on s attacks
     int knight[64];                   // KNIGHT_ATTACK x weights of the knight targets of s
     int king[64];                     // KING_ATTACK x weights of the king targets of s
-    // Weights of the squares a line piece on s reaches along both directions
-    // of a line, s left out, by the line's occupancy index.
+    // The weights of the squares a line piece on s reaches along both
+    // directions of a line, s left out, by the line's occupancy index: above
+    // their least (White) or below their most (Black).
     int line[LINE_ORIENTATIONS][64][LINE_INDEXES];
-    // The least and the most entry of each line's table, over all indexes.
+    // The least and the most weights of each line over all indexes.
     int line_least[LINE_ORIENTATIONS][64];
     int line_most[LINE_ORIENTATIONS][64];
 };
@@ -106,7 +115,7 @@ int set_weight(const int* weights, Bitboard squares) {
 
 // The line tables, and the tables that do not depend on the pawns' direction.
 // A line piece's squares by line index are the line reach table's entries.
-void fill_shared_tables(ControlTables& t, const int* weights) {
+void fill_shared_tables(ControlTables& t, const int* weights, int side) {
     for (int s = A1; s <= H8; s++) {
         t.knight[s] = KNIGHT_ATTACK * set_weight(weights, step_masks.knight[s]);
         t.king[s] = KING_ATTACK * set_weight(weights, step_masks.king[s]);
@@ -116,8 +125,12 @@ void fill_shared_tables(ControlTables& t, const int* weights) {
             int* entries = t.line[o][s];
             for (int index = 0; index < LINE_INDEXES; index++)
                 entries[index] = set_weight(weights, line_attacks_table.reach[o][s][index]);
-            t.line_least[o][s] = *std::min_element(entries, entries + LINE_INDEXES);
-            t.line_most[o][s] = *std::max_element(entries, entries + LINE_INDEXES);
+            const int least = *std::min_element(entries, entries + LINE_INDEXES);
+            const int most = *std::max_element(entries, entries + LINE_INDEXES);
+            for (int index = 0; index < LINE_INDEXES; index++)
+                entries[index] = side == WHITE ? entries[index] - least : most - entries[index];
+            t.line_least[o][s] = least;
+            t.line_most[o][s] = most;
         }
     }
 }
@@ -127,7 +140,7 @@ void fill_shared_tables(ControlTables& t, const int* weights) {
 void build_side_tables(ControlTables& t, int side) {
     const int* weights = side == WHITE ? white_attack_weight : black_attack_weight;
     const PawnSteps& pawn = pawn_steps[side];
-    fill_shared_tables(t, weights);
+    fill_shared_tables(t, weights, side);
     for (int s = A1; s <= H8; s++) {
         int sum = 0;
         if (rank_of(s) != pawn.last_rank) {  // no square in front
@@ -166,39 +179,41 @@ void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
     }
 }
 
-// The terms each piece brings by itself, White's view: White's pieces count
-// up, Black's down, the empty square 0. pieces: its material, and the
-// control of a pawn, knight or king, which depends on its square alone. The
-// control of a line piece depends on the other pieces too; lines_low and
-// lines_high bound it by the least and the most it can be on its square.
+// The least and the most score each piece brings, White's view: White's
+// pieces count up, Black's down, the empty square 0. Both hold its material,
+// and the control of a pawn, knight or king, which depends on its square
+// alone. The control of a line piece depends on the other pieces too: the
+// least and the most it can be on its square.
 void build_piece_terms() {
     for (int s = A1; s <= H8; s++) {
-        piece_terms[code_index(EMPTY)][s] = PieceTerms{0, 0, 0};
+        piece_terms[code_index(EMPTY)][s] = PieceTerms{0, 0};
         for (int kind = PAWN; kind <= KING; kind++) {
             int white_low, white_high, black_low, black_high;
             line_bounds(control_tables[WHITE], kind, s, white_low, white_high);
             line_bounds(control_tables[BLACK], kind, s, black_low, black_high);
-            piece_terms[code_index(kind)][s] = PieceTerms{own_term(control_tables[WHITE], kind, s), white_low, white_high};
-            piece_terms[code_index(-kind)][s] =
-                PieceTerms{-own_term(control_tables[BLACK], kind, s), -black_high, -black_low};
+            const int white_own = own_term(control_tables[WHITE], kind, s);
+            const int black_own = own_term(control_tables[BLACK], kind, s);
+            piece_terms[code_index(kind)][s] = PieceTerms{white_own + white_low, white_own + white_high};
+            piece_terms[code_index(-kind)][s] = PieceTerms{-black_own - black_high, -black_own - black_low};
         }
     }
 }
 
-// Weights a line piece on s attacks along its rank and file.
+// Weights a line piece on s attacks along its rank and file, from the end of
+// their range (see ControlTables).
 inline int orthogonal_control(const ControlTables& t, int s, Bitboard occupied) {
     return t.line[RANK_LINE][s][line_index(RANK_LINE, s, occupied)] +
            t.line[FILE_LINE][s][line_index(FILE_LINE, s, occupied)];
 }
 
-// Weights a line piece on s attacks along its two diagonals.
+// Weights a line piece on s attacks along its two diagonals, the same way.
 inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
     return t.line[DIAGONAL_LINES][s][line_index(DIAGONAL_LINES, s, occupied)] +
            t.line[DIAGONAL_LINES + 1][s][line_index(DIAGONAL_LINES + 1, s, occupied)];
 }
 
-// Control of one side's line pieces (sign +1 for White's codes, -1 for
-// Black's), which depends on the other pieces too.
+// How far the control of one side's line pieces (sign +1 for White's codes,
+// -1 for Black's) is from the end of its range that the least score counts.
 int line_control(const ControlTables& t, int sign) {
     const PieceSets& sets = piece_sets;
     const Bitboard occupied = sets.occupied;
@@ -235,15 +250,15 @@ inline int king_placement() {
 int evaluate() {
     const int white_lines = line_control(control_tables[WHITE], +1);
     const int black_lines = line_control(control_tables[BLACK], -1);
-    const int score = position_terms.pieces + (white_lines - black_lines) + king_placement();
+    const int score = position_terms.low + (white_lines + black_lines) + king_placement();
     return side_to_move == WHITE ? score : -score;
 }
 
 void evaluation_bounds(int& low, int& high) {
     const PieceTerms& terms = position_terms;
-    const int rest = terms.pieces + king_placement();
-    low = rest + terms.lines_low;
-    high = rest + terms.lines_high;
+    const int king = king_placement();
+    low = terms.low + king;
+    high = terms.high + king;
     if (side_to_move != WHITE) {
         const int white_low = low;
         low = -high;

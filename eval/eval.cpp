@@ -102,6 +102,9 @@ struct ControlTables {
     // The least and the most weights of each line over all indexes.
     int line_least[LINE_ORIENTATIONS][64];
     int line_most[LINE_ORIENTATIONS][64];
+    // How far a bishop's, rook's or queen's control on s can vary, times
+    // its increment: [kind - BISHOP][s].
+    int range[3][64];
 };
 
 ControlTables control_tables[2];  // [side]
@@ -135,12 +138,33 @@ void fill_shared_tables(ControlTables& t, const int* weights, int side) {
     }
 }
 
+// The least and the most a line piece of kind on s can add by its control:
+// each of its lines at its least and at its most, over every occupancy.
+void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
+    int first = 0, last = -1, factor = 0;
+    if (kind == BISHOP) first = DIAGONAL_LINES, last = LINE_ORIENTATIONS - 1, factor = BISHOP_ATTACK;
+    if (kind == ROOK) first = RANK_LINE, last = FILE_LINE, factor = ROOK_ATTACK;
+    if (kind == QUEEN) first = 0, last = LINE_ORIENTATIONS - 1, factor = QUEEN_ATTACK;
+    low = high = 0;
+    for (int o = first; o <= last; o++) {
+        low += factor * t.line_least[o][s];
+        high += factor * t.line_most[o][s];
+    }
+}
+
 // One side's tables from its working weights. A pawn on its last rank (only
 // by position editing) attacks nothing.
 void build_side_tables(ControlTables& t, int side) {
     const int* weights = side == WHITE ? white_attack_weight : black_attack_weight;
     const PawnSteps& pawn = pawn_steps[side];
     fill_shared_tables(t, weights, side);
+    for (int kind = BISHOP; kind <= QUEEN; kind++) {
+        for (int s = A1; s <= H8; s++) {
+            int low, high;
+            line_bounds(t, kind, s, low, high);
+            t.range[kind - BISHOP][s] = high - low;
+        }
+    }
     for (int s = A1; s <= H8; s++) {
         int sum = 0;
         if (rank_of(s) != pawn.last_rank) {  // no square in front
@@ -165,20 +189,6 @@ int own_term(const ControlTables& t, int kind, int s) {
     }
 }
 
-// The least and the most a line piece of kind on s can add by its control:
-// each of its lines at its least and at its most, over every occupancy.
-void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
-    int first = 0, last = -1, factor = 0;
-    if (kind == BISHOP) first = DIAGONAL_LINES, last = LINE_ORIENTATIONS - 1, factor = BISHOP_ATTACK;
-    if (kind == ROOK) first = RANK_LINE, last = FILE_LINE, factor = ROOK_ATTACK;
-    if (kind == QUEEN) first = 0, last = LINE_ORIENTATIONS - 1, factor = QUEEN_ATTACK;
-    low = high = 0;
-    for (int o = first; o <= last; o++) {
-        low += factor * t.line_least[o][s];
-        high += factor * t.line_most[o][s];
-    }
-}
-
 // The least and the most score each piece brings, White's view: White's
 // pieces count up, Black's down, the empty square 0. Both hold its material,
 // and the control of a pawn, knight or king, which depends on its square
@@ -199,33 +209,52 @@ void build_piece_terms() {
     }
 }
 
-// Weights a line piece on s attacks along its rank and file, from the end of
-// their range (see ControlTables).
-inline int orthogonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[RANK_LINE][s][line_index(RANK_LINE, s, occupied)] +
-           t.line[FILE_LINE][s][line_index(FILE_LINE, s, occupied)];
+// Weights a line piece of kind on s attacks along its lines, from the end
+// of their range (see ControlTables), times the kind's increment.
+template <int Kind>
+inline int line_control(const ControlTables& t, int s, Bitboard occupied) {
+    constexpr int first = Kind == BISHOP ? DIAGONAL_LINES : RANK_LINE;
+    constexpr int last = Kind == ROOK ? FILE_LINE : LINE_ORIENTATIONS - 1;
+    constexpr int factor = Kind == BISHOP ? BISHOP_ATTACK : Kind == ROOK ? ROOK_ATTACK : QUEEN_ATTACK;
+    int sum = 0;
+    for (int o = first; o <= last; o++) sum += t.line[o][s][line_index(o, s, occupied)];
+    return factor * sum;
 }
 
-// Weights a line piece on s attacks along its two diagonals, the same way.
-inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[DIAGONAL_LINES][s][line_index(DIAGONAL_LINES, s, occupied)] +
-           t.line[DIAGONAL_LINES + 1][s][line_index(DIAGONAL_LINES + 1, s, occupied)];
-}
+// What evaluate knows of the score, White's view, as it adds the line
+// pieces: at least low, at most low + open; and the window, White's view,
+// whose outside needs no exact score.
+struct ScoreRange {
+    int low;
+    int open;
+    int floor;    // a score at or below this (and below ceiling) may be given as any such bound
+    int ceiling;  // one at or above this (and above floor) likewise
+};
 
-// How far the control of one side's line pieces (sign +1 for White's codes,
-// -1 for Black's) is from the end of its range that the least score counts.
-int line_control(const ControlTables& t, int sign) {
-    const PieceSets& sets = piece_sets;
-    const Bitboard occupied = sets.occupied;
-    const Bitboard bishops = sets.of(sign * BISHOP), rooks = sets.of(sign * ROOK), queens = sets.of(sign * QUEEN);
-    int bishop_lines = 0, rook_lines = 0, queen_lines = 0;
-    for (Bitboard b = bishops; b; b &= b - 1) bishop_lines += diagonal_control(t, lowest_square(b), occupied);
-    for (Bitboard b = rooks; b; b &= b - 1) rook_lines += orthogonal_control(t, lowest_square(b), occupied);
-    for (Bitboard b = queens; b; b &= b - 1) {
-        const int s = lowest_square(b);
-        queen_lines += orthogonal_control(t, s, occupied) + diagonal_control(t, s, occupied);
+// Whether the range lies outside the window; then low is the bound to give
+// (the least score at or above the ceiling, or the most at or below the floor).
+inline bool range_settled(ScoreRange& r) {
+    if (r.low >= r.ceiling && r.low > r.floor) return true;
+    const int high = r.low + r.open;
+    if (high <= r.floor && high < r.ceiling) {
+        r.low = high;
+        return true;
     }
-    return BISHOP_ATTACK * bishop_lines + ROOK_ATTACK * rook_lines + QUEEN_ATTACK * queen_lines;
+    return false;
+}
+
+// Adds the control of the line pieces of kind on the squares of pieces (one
+// side's) to the range: each piece's range closes onto its value. True once
+// the range settles the window.
+template <int Kind>
+inline bool add_line_pieces(const ControlTables& t, Bitboard pieces, Bitboard occupied, ScoreRange& r) {
+    for (; pieces; pieces &= pieces - 1) {
+        const int s = lowest_square(pieces);
+        r.low += line_control<Kind>(t, s, occupied);
+        r.open -= t.range[Kind - BISHOP][s];
+        if ((r.low >= r.ceiling || r.low + r.open <= r.floor) && range_settled(r)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -247,11 +276,22 @@ inline int king_placement() {
 
 }  // namespace
 
-int evaluate() {
-    const int white_lines = line_control(control_tables[WHITE], +1);
-    const int black_lines = line_control(control_tables[BLACK], -1);
-    const int score = position_terms.low + (white_lines + black_lines) + king_placement();
-    return side_to_move == WHITE ? score : -score;
+// The rooks first, then the bishops and the queens last (their four lines
+// cost most): the window is most often settled early in this order.
+int evaluate(int alpha, int beta) {
+    const bool white = side_to_move == WHITE;
+    const PieceSets& sets = piece_sets;
+    const Bitboard occupied = sets.occupied;
+    const ControlTables& w = control_tables[WHITE];
+    const ControlTables& b = control_tables[BLACK];
+    ScoreRange r{position_terms.low + king_placement(), position_terms.high - position_terms.low,
+                 white ? alpha : -beta, white ? beta : -alpha};
+    (void)(add_line_pieces<ROOK>(w, sets.of(ROOK), occupied, r) || add_line_pieces<ROOK>(b, sets.of(-ROOK), occupied, r) ||
+           add_line_pieces<BISHOP>(w, sets.of(BISHOP), occupied, r) ||
+           add_line_pieces<BISHOP>(b, sets.of(-BISHOP), occupied, r) ||
+           add_line_pieces<QUEEN>(w, sets.of(QUEEN), occupied, r) ||
+           add_line_pieces<QUEEN>(b, sets.of(-QUEEN), occupied, r));
+    return white ? r.low : -r.low;
 }
 
 void evaluation_bounds(int& low, int& high) {

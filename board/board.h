@@ -11,6 +11,7 @@
 // options; the evaluation fills the terms table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/move.h"
@@ -66,9 +67,11 @@ enum Square : int {
 inline int file_of(int square) { return square & 7; }
 inline int rank_of(int square) { return square >> 3; }
 
-// Piece codes -KING..KING as table indices 0..PIECE_CODES - 1.
+// Piece codes -KING..KING as table indices 0..PIECE_CODES - 1. Widened to
+// an address-sized index before KING is added, so that the compiler folds
+// the addition into the table address.
 constexpr int PIECE_CODES = 2 * KING + 1;
-constexpr int code_index(int code) { return code + KING; }
+constexpr std::ptrdiff_t code_index(int code) { return std::ptrdiff_t{code} + KING; }
 
 // The four castlings: the king's and the rook's squares, the right the move
 // needs (and every move of that king or rook, or a capture of the rook on its

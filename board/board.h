@@ -106,7 +106,18 @@ inline const CastleRule* castle_rule_of(uint16_t flags) {
 
 // Sets of squares: bit s stands for square s.
 using Bitboard = uint64_t;
-constexpr Bitboard square_bit(int s) { return Bitboard{1} << s; }
+// The set of square s alone, read from a table: one load costs fewer
+// instructions than a shift by a variable count on the baseline x86-64.
+struct SquareBits {
+    Bitboard of[64];
+};
+constexpr SquareBits make_square_bits() {
+    SquareBits b{};
+    for (int s = 0; s < 64; s++) b.of[s] = Bitboard{1} << s;
+    return b;
+}
+inline constexpr SquareBits square_bits = make_square_bits();
+constexpr Bitboard square_bit(int s) { return square_bits.of[s]; }
 
 // The squares of each piece code and all occupied squares of board[]. A value
 // on board[] that is no piece code (only a board written directly can hold

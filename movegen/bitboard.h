@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "board/board.h"
 #include "movegen/geometry.h"
 
 // Lowest and highest square of a set that is not empty.
-constexpr int lowest_square(Bitboard nonempty) { return __builtin_ctzll(nonempty); }
+// At run time a plain bit scan: the compiler's trailing-zero count clears
+// its output register first (against a false dependency on some cores),
+// one instruction more on every piece and target loop.
+constexpr int lowest_square(Bitboard nonempty) {
+    if (std::is_constant_evaluated()) return __builtin_ctzll(nonempty);
+    Bitboard s;
+    asm("bsfq %1, %0" : "=r"(s) : "rm"(nonempty) : "cc");
+    return static_cast<int>(s);
+}
 constexpr int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
 
 // The number of squares of a set, by adding bit counts in ever wider fields

@@ -21,9 +21,24 @@ constexpr int lowest_square(Bitboard nonempty) {
 }
 constexpr int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
 
-// The number of squares of a set, by adding bit counts in ever wider fields
-// (the baseline x86-64 target has no population-count instruction).
+// Whether the processor has the population-count instruction, which the
+// baseline x86-64 target does not promise: asked once, at start-up (a test
+// clears it to check the portable count). Read before its initialisation
+// (by another start-up initialiser) it is false, and the count takes the
+// portable way.
+inline bool cpu_counts_bits = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+
+// The number of squares of a set: the processor's instruction where it has
+// one, otherwise by adding bit counts in ever wider fields.
 inline int count_squares(Bitboard b) {
+    if (cpu_counts_bits) {
+        Bitboard n;
+        asm("popcntq %1, %0" : "=r"(n) : "rm"(b) : "cc");
+        return static_cast<int>(n);
+    }
     b = b - ((b >> 1) & 0x5555555555555555);
     b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
     b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0f;

@@ -76,13 +76,13 @@ void setup_position() {
 namespace {
 
 bool same_terms(const PieceTerms& a, const PieceTerms& b) {
-    return a.pieces == b.pieces && a.lines_low == b.lines_low && a.lines_high == b.lines_high;
+    return a.low == b.low && a.high == b.high;
 }
 
 // The sets and terms of board[] as collect_position_sets builds them.
 void sets_of_board(PieceSets& sets, PieceTerms& terms) {
     sets = PieceSets{};
-    terms = PieceTerms{0, 0, 0};
+    terms = PieceTerms{0, 0};
     for (int square = A1; square <= H8; square++) {
         const int code = board[square];
         if (code == EMPTY) continue;

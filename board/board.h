@@ -11,6 +11,7 @@
 // options; the evaluation fills the terms table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/move.h"
@@ -66,9 +67,11 @@ enum Square : int {
 inline int file_of(int square) { return square & 7; }
 inline int rank_of(int square) { return square >> 3; }
 
-// Piece codes -KING..KING as table indices 0..PIECE_CODES - 1.
+// Piece codes -KING..KING as table indices 0..PIECE_CODES - 1. Widened to
+// an address-sized index before KING is added, so that the compiler folds
+// the addition into the table address.
 constexpr int PIECE_CODES = 2 * KING + 1;
-constexpr int code_index(int code) { return code + KING; }
+constexpr std::ptrdiff_t code_index(int code) { return std::ptrdiff_t{code} + KING; }
 
 // The four castlings: the king's and the rook's squares, the right the move
 // needs (and every move of that king or rook, or a capture of the rook on its
@@ -103,7 +106,18 @@ inline const CastleRule* castle_rule_of(uint16_t flags) {
 
 // Sets of squares: bit s stands for square s.
 using Bitboard = uint64_t;
-constexpr Bitboard square_bit(int s) { return Bitboard{1} << s; }
+// The set of square s alone, read from a table: one load costs fewer
+// instructions than a shift by a variable count on the baseline x86-64.
+struct SquareBits {
+    Bitboard of[64];
+};
+constexpr SquareBits make_square_bits() {
+    SquareBits b{};
+    for (int s = 0; s < 64; s++) b.of[s] = Bitboard{1} << s;
+    return b;
+}
+inline constexpr SquareBits square_bits = make_square_bits();
+constexpr Bitboard square_bit(int s) { return square_bits.of[s]; }
 
 // The squares of each piece code and all occupied squares of board[]. A value
 // on board[] that is no piece code (only a board written directly can hold
@@ -118,22 +132,19 @@ struct PieceSets {
 // What one piece brings to a sum over the pieces wherever the others stand,
 // by code and square (the evaluation fills piece_terms; the position keeps
 // their sum over its pieces in position_terms).
-// Sixteen bytes with the padding, so that a table entry's address is a shift.
-struct alignas(16) PieceTerms {
-    int pieces;
-    int lines_low;
-    int lines_high;
+// Eight bytes, so that a table entry's address is a shift.
+struct alignas(8) PieceTerms {
+    int low;   // the least the piece brings wherever the others stand
+    int high;  // the most
 
     PieceTerms& operator+=(const PieceTerms& t) {
-        pieces += t.pieces;
-        lines_low += t.lines_low;
-        lines_high += t.lines_high;
+        low += t.low;
+        high += t.high;
         return *this;
     }
     PieceTerms& operator-=(const PieceTerms& t) {
-        pieces -= t.pieces;
-        lines_low -= t.lines_low;
-        lines_high -= t.lines_high;
+        low -= t.low;
+        high -= t.high;
         return *this;
     }
 };

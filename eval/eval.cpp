@@ -13,7 +13,6 @@
 #include "board/board.h"
 #include "eval/phase.h"
 #include "movegen/bitboard.h"
-#include "movegen/geometry.h"
 
 // Weights of squares attacked by White: the centre and Black's half count most.
 const int white_attack_weight_base[64] = {
@@ -81,6 +80,14 @@ constexpr int FILE_A = 0, FILE_H = 7;
 // which the position keeps summed (piece_terms); a line piece adds one entry
 // per line through its square, looked up by the occupancy of the line.
 //
+// The position keeps the least and the most score its pieces can make
+// (piece_terms): the line pieces' control at its least and at its most on
+// their squares. evaluate adds to the least score how far each line piece's
+// control is from the end of its range that the least score counts: above
+// its least for a White piece, below its most for a Black one. So the line
+// tables hold White's entries less their least, Black's most less their
+// entries.
+//
 // build_eval_tables builds the tables from the working weights.
 
 // Everything evaluate reads of one side's working weights.
@@ -88,51 +95,60 @@ struct ControlTables {
     int pawn[64];                     // PAWN_ATTACK x weights of the squares a pawn on s attacks
     int knight[64];                   // KNIGHT_ATTACK x weights of the knight targets of s
     int king[64];                     // KING_ATTACK x weights of the king targets of s
-    // Weights of the squares a line piece on s reaches along both directions
-    // of a line, s left out, by the line's occupancy index.
+    // The weights of the squares a line piece on s reaches along both
+    // directions of a line, s left out, by the line's occupancy index: above
+    // their least (White) or below their most (Black).
     int line[LINE_ORIENTATIONS][64][LINE_INDEXES];
+    // The least and the most weights of each line over all indexes.
+    int line_least[LINE_ORIENTATIONS][64];
+    int line_most[LINE_ORIENTATIONS][64];
+    // How far a bishop's, rook's or queen's control on s can vary, times
+    // its increment: [kind - BISHOP][s].
+    int range[3][64];
 };
 
 ControlTables control_tables[2];  // [side]
 
-// Weights of a target list (king_targets or knight_targets entry).
-int targets_weight(const int* weights, const int* targets) {
+// Weights of the squares of a set.
+int set_weight(const int* weights, Bitboard squares) {
     int sum = 0;
-    for (int i = 1; i <= targets[0]; i++) sum += weights[targets[i]];
-    return sum;
-}
-
-// Weights of the squares of line d from s up to and including the first
-// square in occupied.
-int reach_weight(const int* weights, int s, int d, Bitboard occupied) {
-    int sum = 0;
-    for (Bitboard line = line_masks.squares[s][d]; line;) {
-        const int t = line_rises(d) ? lowest_square(line) : highest_square(line);
-        sum += weights[t];
-        if (occupied & square_bit(t)) break;
-        line &= ~square_bit(t);
-    }
+    for (; squares; squares &= squares - 1) sum += weights[lowest_square(squares)];
     return sum;
 }
 
 // The line tables, and the tables that do not depend on the pawns' direction.
-void fill_shared_tables(ControlTables& t, const int* weights) {
+// A line piece's squares by line index are the line reach table's entries.
+void fill_shared_tables(ControlTables& t, const int* weights, int side) {
     for (int s = A1; s <= H8; s++) {
-        t.knight[s] = KNIGHT_ATTACK * targets_weight(weights, knight_targets[s]);
-        t.king[s] = KING_ATTACK * targets_weight(weights, king_targets[s]);
+        t.knight[s] = KNIGHT_ATTACK * set_weight(weights, step_masks.knight[s]);
+        t.king[s] = KING_ATTACK * set_weight(weights, step_masks.king[s]);
     }
     for (int o = 0; o < LINE_ORIENTATIONS; o++) {
         for (int s = A1; s <= H8; s++) {
-            for (int index = 0; index < LINE_INDEXES; index++) {
-                Bitboard occupied = 0;
-                for (int j = 0; j < 6; j++) {
-                    const int u = index_square(o, s, j);
-                    if ((index >> j & 1) && u >= 0) occupied |= square_bit(u);
-                }
-                t.line[o][s][index] = reach_weight(weights, s, rising_direction[o], occupied) +
-                                      reach_weight(weights, s, falling_direction[o], occupied);
-            }
+            int* entries = t.line[o][s];
+            for (int index = 0; index < LINE_INDEXES; index++)
+                entries[index] = set_weight(weights, line_attacks_table.reach[o][s][index]);
+            const int least = *std::min_element(entries, entries + LINE_INDEXES);
+            const int most = *std::max_element(entries, entries + LINE_INDEXES);
+            for (int index = 0; index < LINE_INDEXES; index++)
+                entries[index] = side == WHITE ? entries[index] - least : most - entries[index];
+            t.line_least[o][s] = least;
+            t.line_most[o][s] = most;
         }
+    }
+}
+
+// The least and the most a line piece of kind on s can add by its control:
+// each of its lines at its least and at its most, over every occupancy.
+void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
+    int first = 0, last = -1, factor = 0;
+    if (kind == BISHOP) first = DIAGONAL_LINES, last = LINE_ORIENTATIONS - 1, factor = BISHOP_ATTACK;
+    if (kind == ROOK) first = RANK_LINE, last = FILE_LINE, factor = ROOK_ATTACK;
+    if (kind == QUEEN) first = 0, last = LINE_ORIENTATIONS - 1, factor = QUEEN_ATTACK;
+    low = high = 0;
+    for (int o = first; o <= last; o++) {
+        low += factor * t.line_least[o][s];
+        high += factor * t.line_most[o][s];
     }
 }
 
@@ -141,7 +157,14 @@ void fill_shared_tables(ControlTables& t, const int* weights) {
 void build_side_tables(ControlTables& t, int side) {
     const int* weights = side == WHITE ? white_attack_weight : black_attack_weight;
     const PawnSteps& pawn = pawn_steps[side];
-    fill_shared_tables(t, weights);
+    fill_shared_tables(t, weights, side);
+    for (int kind = BISHOP; kind <= QUEEN; kind++) {
+        for (int s = A1; s <= H8; s++) {
+            int low, high;
+            line_bounds(t, kind, s, low, high);
+            t.range[kind - BISHOP][s] = high - low;
+        }
+    }
     for (int s = A1; s <= H8; s++) {
         int sum = 0;
         if (rank_of(s) != pawn.last_rank) {  // no square in front
@@ -166,70 +189,72 @@ int own_term(const ControlTables& t, int kind, int s) {
     }
 }
 
-// The least and the most a line piece of kind on s can add by its control:
-// each of its lines at its least and at its most, over every occupancy.
-void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
-    int first = 0, last = -1, factor = 0;
-    if (kind == BISHOP) first = DIAGONAL_LINES, last = LINE_ORIENTATIONS - 1, factor = BISHOP_ATTACK;
-    if (kind == ROOK) first = RANK_LINE, last = FILE_LINE, factor = ROOK_ATTACK;
-    if (kind == QUEEN) first = 0, last = LINE_ORIENTATIONS - 1, factor = QUEEN_ATTACK;
-    low = high = 0;
-    for (int o = first; o <= last; o++) {
-        int least = t.line[o][s][0], most = t.line[o][s][0];
-        for (int index = 1; index < LINE_INDEXES; index++) {
-            least = std::min(least, t.line[o][s][index]);
-            most = std::max(most, t.line[o][s][index]);
-        }
-        low += factor * least;
-        high += factor * most;
-    }
-}
-
-// The terms each piece brings by itself, White's view: White's pieces count
-// up, Black's down, the empty square 0. pieces: its material, and the
-// control of a pawn, knight or king, which depends on its square alone. The
-// control of a line piece depends on the other pieces too; lines_low and
-// lines_high bound it by the least and the most it can be on its square.
+// The least and the most score each piece brings, White's view: White's
+// pieces count up, Black's down, the empty square 0. Both hold its material,
+// and the control of a pawn, knight or king, which depends on its square
+// alone. The control of a line piece depends on the other pieces too: the
+// least and the most it can be on its square.
 void build_piece_terms() {
     for (int s = A1; s <= H8; s++) {
-        piece_terms[code_index(EMPTY)][s] = PieceTerms{0, 0, 0};
+        piece_terms[code_index(EMPTY)][s] = PieceTerms{0, 0};
         for (int kind = PAWN; kind <= KING; kind++) {
             int white_low, white_high, black_low, black_high;
             line_bounds(control_tables[WHITE], kind, s, white_low, white_high);
             line_bounds(control_tables[BLACK], kind, s, black_low, black_high);
-            piece_terms[code_index(kind)][s] = PieceTerms{own_term(control_tables[WHITE], kind, s), white_low, white_high};
-            piece_terms[code_index(-kind)][s] =
-                PieceTerms{-own_term(control_tables[BLACK], kind, s), -black_high, -black_low};
+            const int white_own = own_term(control_tables[WHITE], kind, s);
+            const int black_own = own_term(control_tables[BLACK], kind, s);
+            piece_terms[code_index(kind)][s] = PieceTerms{white_own + white_low, white_own + white_high};
+            piece_terms[code_index(-kind)][s] = PieceTerms{-black_own - black_high, -black_own - black_low};
         }
     }
 }
 
-// Weights a line piece on s attacks along its rank and file.
-inline int orthogonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[RANK_LINE][s][line_index(RANK_LINE, s, occupied)] +
-           t.line[FILE_LINE][s][line_index(FILE_LINE, s, occupied)];
+// Weights a line piece of kind on s attacks along its lines, from the end
+// of their range (see ControlTables), times the kind's increment.
+template <int Kind>
+inline int line_control(const ControlTables& t, int s, Bitboard occupied) {
+    constexpr int first = Kind == BISHOP ? DIAGONAL_LINES : RANK_LINE;
+    constexpr int last = Kind == ROOK ? FILE_LINE : LINE_ORIENTATIONS - 1;
+    constexpr int factor = Kind == BISHOP ? BISHOP_ATTACK : Kind == ROOK ? ROOK_ATTACK : QUEEN_ATTACK;
+    int sum = 0;
+    for (int o = first; o <= last; o++) sum += t.line[o][s][line_index(o, s, occupied)];
+    return factor * sum;
 }
 
-// Weights a line piece on s attacks along its two diagonals.
-inline int diagonal_control(const ControlTables& t, int s, Bitboard occupied) {
-    return t.line[DIAGONAL_LINES][s][line_index(DIAGONAL_LINES, s, occupied)] +
-           t.line[DIAGONAL_LINES + 1][s][line_index(DIAGONAL_LINES + 1, s, occupied)];
-}
+// What evaluate knows of the score, White's view, as it adds the line
+// pieces: at least low, at most low + open; and the window, White's view,
+// whose outside needs no exact score.
+struct ScoreRange {
+    int low;
+    int open;
+    int floor;    // a score at or below this (and below ceiling) may be given as any such bound
+    int ceiling;  // one at or above this (and above floor) likewise
+};
 
-// Control of one side's line pieces (sign +1 for White's codes, -1 for
-// Black's), which depends on the other pieces too.
-int line_control(const ControlTables& t, int sign) {
-    const PieceSets& sets = piece_sets;
-    const Bitboard occupied = sets.occupied;
-    const Bitboard bishops = sets.of(sign * BISHOP), rooks = sets.of(sign * ROOK), queens = sets.of(sign * QUEEN);
-    int bishop_lines = 0, rook_lines = 0, queen_lines = 0;
-    for (Bitboard b = bishops; b; b &= b - 1) bishop_lines += diagonal_control(t, lowest_square(b), occupied);
-    for (Bitboard b = rooks; b; b &= b - 1) rook_lines += orthogonal_control(t, lowest_square(b), occupied);
-    for (Bitboard b = queens; b; b &= b - 1) {
-        const int s = lowest_square(b);
-        queen_lines += orthogonal_control(t, s, occupied) + diagonal_control(t, s, occupied);
+// Whether the range lies outside the window; then low is the bound to give
+// (the least score at or above the ceiling, or the most at or below the floor).
+inline bool range_settled(ScoreRange& r) {
+    if (r.low >= r.ceiling && r.low > r.floor) return true;
+    const int high = r.low + r.open;
+    if (high <= r.floor && high < r.ceiling) {
+        r.low = high;
+        return true;
     }
-    return BISHOP_ATTACK * bishop_lines + ROOK_ATTACK * rook_lines + QUEEN_ATTACK * queen_lines;
+    return false;
+}
+
+// Adds the control of the line pieces of kind on the squares of pieces (one
+// side's) to the range: each piece's range closes onto its value. True once
+// the range settles the window.
+template <int Kind>
+inline bool add_line_pieces(const ControlTables& t, Bitboard pieces, Bitboard occupied, ScoreRange& r) {
+    for (; pieces; pieces &= pieces - 1) {
+        const int s = lowest_square(pieces);
+        r.low += line_control<Kind>(t, s, occupied);
+        r.open -= t.range[Kind - BISHOP][s];
+        if ((r.low >= r.ceiling || r.low + r.open <= r.floor) && range_settled(r)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -251,18 +276,29 @@ inline int king_placement() {
 
 }  // namespace
 
-int evaluate() {
-    const int white_lines = line_control(control_tables[WHITE], +1);
-    const int black_lines = line_control(control_tables[BLACK], -1);
-    const int score = position_terms.pieces + (white_lines - black_lines) + king_placement();
-    return side_to_move == WHITE ? score : -score;
+// The rooks first, then the bishops and the queens last (their four lines
+// cost most): the window is most often settled early in this order.
+int evaluate(int alpha, int beta) {
+    const bool white = side_to_move == WHITE;
+    const PieceSets& sets = piece_sets;
+    const Bitboard occupied = sets.occupied;
+    const ControlTables& w = control_tables[WHITE];
+    const ControlTables& b = control_tables[BLACK];
+    ScoreRange r{position_terms.low + king_placement(), position_terms.high - position_terms.low,
+                 white ? alpha : -beta, white ? beta : -alpha};
+    (void)(add_line_pieces<ROOK>(w, sets.of(ROOK), occupied, r) || add_line_pieces<ROOK>(b, sets.of(-ROOK), occupied, r) ||
+           add_line_pieces<BISHOP>(w, sets.of(BISHOP), occupied, r) ||
+           add_line_pieces<BISHOP>(b, sets.of(-BISHOP), occupied, r) ||
+           add_line_pieces<QUEEN>(w, sets.of(QUEEN), occupied, r) ||
+           add_line_pieces<QUEEN>(b, sets.of(-QUEEN), occupied, r));
+    return white ? r.low : -r.low;
 }
 
 void evaluation_bounds(int& low, int& high) {
     const PieceTerms& terms = position_terms;
-    const int rest = terms.pieces + king_placement();
-    low = rest + terms.lines_low;
-    high = rest + terms.lines_high;
+    const int king = king_placement();
+    low = terms.low + king;
+    high = terms.high + king;
     if (side_to_move != WHITE) {
         const int white_low = low;
         low = -high;

@@ -2,6 +2,8 @@
 // in endings a king-placement term scaled by the game phase.
 #pragma once
 
+#include <climits>
+
 extern const int white_attack_weight_base[64];  // weights of squares attacked by White
 extern const int black_attack_weight_base[64];  // the White table reflected between rank 1 and rank 8
 extern int white_attack_weight[64];             // working weights, read by build_eval_tables
@@ -19,7 +21,11 @@ void init_eval_weights(int n);
 // working weights as they are now.
 void build_eval_tables();
 
-// Score of the current position from side_to_move's view.
-int evaluate();
+// Score of the current position from side_to_move's view. Inside the window
+// alpha..beta the score is exact; a score at or above beta may be given as
+// any bound at or above beta, and one at or below alpha (and below beta) as
+// any bound at or below alpha: all a fail-hard stand pat needs, and found
+// sooner. The default window gives every score exactly.
+int evaluate(int alpha = -INT_MAX, int beta = INT_MAX);
 // Bounds of evaluate() found without looking at the line pieces: low <= evaluate() <= high.
 void evaluation_bounds(int& low, int& high);

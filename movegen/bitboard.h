@@ -4,17 +4,41 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "board/board.h"
 #include "movegen/geometry.h"
 
 // Lowest and highest square of a set that is not empty.
-constexpr int lowest_square(Bitboard nonempty) { return __builtin_ctzll(nonempty); }
+// At run time a plain bit scan: the compiler's trailing-zero count clears
+// its output register first (against a false dependency on some cores),
+// one instruction more on every piece and target loop.
+constexpr int lowest_square(Bitboard nonempty) {
+    if (std::is_constant_evaluated()) return __builtin_ctzll(nonempty);
+    Bitboard s;
+    asm("bsfq %1, %0" : "=r"(s) : "rm"(nonempty) : "cc");
+    return static_cast<int>(s);
+}
 constexpr int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
 
-// The number of squares of a set, by adding bit counts in ever wider fields
-// (the baseline x86-64 target has no population-count instruction).
+// Whether the processor has the population-count instruction, which the
+// baseline x86-64 target does not promise: asked once, at start-up (a test
+// clears it to check the portable count). Read before its initialisation
+// (by another start-up initialiser) it is false, and the count takes the
+// portable way.
+inline bool cpu_counts_bits = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+
+// The number of squares of a set: the processor's instruction where it has
+// one, otherwise by adding bit counts in ever wider fields.
 inline int count_squares(Bitboard b) {
+    if (cpu_counts_bits) {
+        Bitboard n;
+        asm("popcntq %1, %0" : "=r"(n) : "rm"(b) : "cc");
+        return static_cast<int>(n);
+    }
     b = b - ((b >> 1) & 0x5555555555555555);
     b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
     b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0f;

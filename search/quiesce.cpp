@@ -33,7 +33,7 @@ namespace {
         first = score_moves(count, move_list[p], move_score[p], 0, side);
     } else {
         if (high > alpha) {
-            const int stand = evaluate();
+            const int stand = evaluate(alpha, beta);
             if (stand >= beta) return beta;
             if (stand > alpha) alpha = stand;
         }
@@ -91,7 +91,7 @@ int quiescence(int alpha, int beta) {
 
     // The per-ply tables end at MAX_PLY, and update_pv reads the row below
     // this one: the last ply takes the static score, inside the window.
-    if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
+    if (p >= MAX_PLY - 1) return std::clamp(evaluate(alpha, beta), alpha, beta);
 
     const KingSafety safety = king_safety(side_to_move);
     // Standing pat needs the static score only where it falls between alpha

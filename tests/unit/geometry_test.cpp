@@ -1,9 +1,11 @@
 // Geometry tables: spot checks of the fixed orders, totals, and that no entry
 // crosses a board edge.
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "board_fixture.h"
+#include "movegen/bitboard.h"
 #include "movegen/geometry.h"
 
 namespace {
@@ -114,3 +116,37 @@ TEST_F(GeometryTest, NoEntryCrossesAnEdge) {
 }
 
 }  // namespace
+
+// The square count and the lowest square of a set against a square-by-square
+// walk, on the empty, single-square and full sets and random sets of every
+// density; the count both with the processor's instruction (where it has
+// one) and the portable way.
+TEST_F(GeometryTest, SquareCountAndLowestSquareOfSets) {
+    std::mt19937_64 random(5);
+    std::vector<Bitboard> sets = {0, ~Bitboard{0}, Bitboard{1}, Bitboard{1} << 63, 0x8000000000000001};
+    for (int s = 0; s < 64; s++) sets.push_back(Bitboard{1} << s);
+    for (int i = 0; i < 2000; i++) {
+        Bitboard b = random();
+        for (int thin = i % 4; thin > 0; thin--) b &= random();  // sparser sets too
+        for (int thick = i % 3; thick > 0; thick--) b |= random();
+        sets.push_back(b);
+    }
+    const bool processor_counts = cpu_counts_bits;
+    for (bool counts : {processor_counts, false}) {
+        cpu_counts_bits = counts;
+        for (Bitboard b : sets) {
+            int squares = 0, lowest = -1;
+            for (int s = 63; s >= 0; s--) {
+                if (b >> s & 1) {
+                    squares++;
+                    lowest = s;
+                }
+            }
+            ASSERT_EQ(count_squares(b), squares) << std::hex << b << (counts ? " (instruction)" : " (portable)");
+            if (b) {
+                ASSERT_EQ(lowest_square(b), lowest) << std::hex << b;
+            }
+        }
+    }
+    cpu_counts_bits = processor_counts;
+}

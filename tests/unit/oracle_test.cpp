@@ -117,6 +117,47 @@ TEST_F(OracleTest, ScatteredLinePiecesEvaluateAsTheOracle) {
     EXPECT_GT(bounds_width, 0);  // the line pieces' control is not fixed by the squares
 }
 
+// With a window, evaluate may stop once the line pieces so far settle which
+// side of the window the score is on: inside the window it is exact, at or
+// above beta it is a bound between beta and the score, at or below alpha (and
+// below beta) one between the score and alpha. Windows on every side of the
+// score, narrow, wide and inverted, on boards where the line pieces decide.
+TEST_F(OracleTest, WindowedEvaluationIsExactInsideAndABoundOutside) {
+    std::mt19937 random(78);
+    const int codes[] = {BISHOP, ROOK, QUEEN, PAWN, KNIGHT, -BISHOP, -ROOK, -QUEEN, -PAWN, -KNIGHT};
+    const int offsets[] = {-400, -60, -1, 0, 1, 60, 400};
+    long long early = 0;  // windowed scores that differ from the exact one
+    for (int trial = 0; trial < 1500; trial++) {
+        for (int& square : board) square = EMPTY;
+        const int pieces = 1 + static_cast<int>(random() % 20);
+        for (int i = 0; i < pieces; i++) board[random() % 64] = codes[random() % 10];
+        side_to_move = static_cast<int>(random() % 2);
+        collect_position_sets();
+        const int exact = evaluate();
+        ASSERT_EQ(exact, oracle::evaluate()) << "trial " << trial;
+        for (int a : offsets) {
+            for (int b : offsets) {
+                const int alpha = exact + a, beta = exact + b;
+                const int score = evaluate(alpha, beta);
+                SCOPED_TRACE("trial " + std::to_string(trial) + " window " + std::to_string(alpha) + ".." +
+                             std::to_string(beta) + " exact " + std::to_string(exact));
+                if (exact >= beta) {
+                    ASSERT_GE(score, beta);
+                    ASSERT_LE(score, exact);
+                } else if (exact <= alpha) {
+                    ASSERT_GE(score, exact);
+                    ASSERT_LE(score, alpha);
+                    ASSERT_LT(score, beta);
+                } else {
+                    ASSERT_EQ(score, exact);
+                }
+                early += score != exact;
+            }
+        }
+    }
+    EXPECT_GT(early, 0);  // some windows are settled before the last line piece
+}
+
 // New weights reach the evaluation through build_eval_tables, which also
 // sums the position's piece terms again.
 TEST_F(OracleTest, EvaluationFollowsRebuiltWeights) {

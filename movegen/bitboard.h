@@ -13,11 +13,16 @@
 // At run time a plain bit scan: the compiler's trailing-zero count clears
 // its output register first (against a false dependency on some cores),
 // one instruction more on every piece and target loop.
+// Elsewhere (the package builds on other processors too) the builtins.
 constexpr int lowest_square(Bitboard nonempty) {
+#if defined(__x86_64__)
     if (std::is_constant_evaluated()) return __builtin_ctzll(nonempty);
     Bitboard s;
     asm("bsfq %1, %0" : "=r"(s) : "rm"(nonempty) : "cc");
     return static_cast<int>(s);
+#else
+    return __builtin_ctzll(nonempty);
+#endif
 }
 constexpr int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(nonempty); }
 
@@ -26,19 +31,25 @@ constexpr int highest_square(Bitboard nonempty) { return 63 ^ __builtin_clzll(no
 // clears it to check the portable count). Read before its initialisation
 // (by another start-up initialiser) it is false, and the count takes the
 // portable way.
+#if defined(__x86_64__)
 inline bool cpu_counts_bits = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("popcnt") != 0;
 }();
+#else
+inline bool cpu_counts_bits = false;
+#endif
 
 // The number of squares of a set: the processor's instruction where it has
 // one, otherwise by adding bit counts in ever wider fields.
 inline int count_squares(Bitboard b) {
+#if defined(__x86_64__)
     if (cpu_counts_bits) {
         Bitboard n;
         asm("popcntq %1, %0" : "=r"(n) : "rm"(b) : "cc");
         return static_cast<int>(n);
     }
+#endif
     b = b - ((b >> 1) & 0x5555555555555555);
     b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
     b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0f;

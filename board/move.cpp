@@ -74,19 +74,15 @@ void init_promotion_table() {
     promotion_piece[MOVE_PROMOTE_KING] = KING;
 }
 
-void make_move(Move m) {
-    // The callers stop the game at GAME_PLY_LIMIT and the search at MAX_PLY,
-    // which keeps the entry for the new ply inside the history arrays.
-    assert(game_ply >= 0 && game_ply + 1 < HISTORY_SIZE);
-    assert(m.from < 64 && m.to < 64 && m.from != m.to);
-    assert(is_piece_code(m.piece) && m.piece != EMPTY && is_piece_code(m.captured));
-    assert(board[m.from] == m.piece);
-    assert(board_is_ok());
+namespace {
 
-    int w = castle_word[game_ply];
-    move_history[game_ply] = m;
-    terms_before[game_ply] = position_terms;
-    std::memcpy(king_squares_before[game_ply], king_square, sizeof king_squares_before[0]);
+// The flags of the moves that do more than move one piece and take the one
+// on its destination: en passant, promotions and castling.
+constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | MOVE_CASTLE_MASK;
+
+// make_move's pieces for a move with a special flag, on the sets, board and
+// position_terms; returns castle word w with the bits castling adds.
+[[gnu::noinline]] int make_special_move(const Move& m, int w) {
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
 
@@ -107,16 +103,6 @@ void make_move(Move m) {
     subtract_terms(m.piece, m.from);
     add_terms(placed, m.to);
 
-    // Rights lost by a king move, and by a rook leaving or taken on its corner.
-    if (m.piece == KING) {
-        king_square[WHITE] = m.to;
-        w |= NO_CASTLE_WHITE;
-    } else if (m.piece == -KING) {
-        king_square[BLACK] = m.to;
-        w |= NO_CASTLE_BLACK;
-    }
-    w |= corner_rights.square[m.from] | corner_rights.square[m.to];
-
     // The king has moved already; bring the rook across.
     if (const CastleRule* r = castle_rule_of(m.flags)) {
         const int rook = board[r->rook_from];
@@ -128,24 +114,12 @@ void make_move(Move m) {
         add_terms(rook, r->rook_to);
         w |= r->castled;
     }
-
-    game_ply++;
-    castle_word[game_ply] = w;
-    assert(board_is_ok());
+    return w;
 }
 
-void unmake_move() {
-    // Nothing to take back at ply 0; returning keeps a caller's slip from
-    // reading the empty move in front of the history and writing a1.
-    if (game_ply <= 0) return;
-    assert(board_is_ok());
-    game_ply--;
-    const Move m = move_history[game_ply];
-    const CastleRule* r = castle_rule_of(m.flags);
-
-    position_terms = terms_before[game_ply];
-
-    if (r) {
+// unmake_move's pieces for a move with a special flag, on the sets and board.
+[[gnu::noinline]] void unmake_special_move(const Move& m) {
+    if (const CastleRule* r = castle_rule_of(m.flags)) {
         const int rook = board[r->rook_to];
         board[r->rook_to] = EMPTY;
         board[r->rook_from] = rook;
@@ -167,8 +141,92 @@ void unmake_move() {
         board[square] = m.captured;
         toggle_piece(m.captured, square);
     }
+}
 
-    std::memcpy(king_square, king_squares_before[game_ply], sizeof king_squares_before[0]);
+}  // namespace
+
+void make_move(Move m) {
+    // The callers stop the game at GAME_PLY_LIMIT and the search at MAX_PLY,
+    // which keeps the entry for the new ply inside the history arrays.
+    assert(game_ply >= 0 && game_ply + 1 < HISTORY_SIZE);
+    assert(m.from < 64 && m.to < 64 && m.from != m.to);
+    assert(is_piece_code(m.piece) && m.piece != EMPTY && is_piece_code(m.captured));
+    assert(board[m.from] == m.piece);
+    assert(board_is_ok());
+
+    const int ply = game_ply;
+    int w = castle_word[ply];
+    move_history[ply] = m;
+    const PieceTerms before = position_terms;
+    terms_before[ply] = before;
+    std::memcpy(king_squares_before[ply], king_square, sizeof king_squares_before[0]);
+
+    if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
+        w = make_special_move(m, w);
+    } else {
+        // One piece moves; a capture takes the piece on its destination,
+        // which stays occupied.
+        const Bitboard from_bit = square_bit(m.from), to_bit = square_bit(m.to);
+        const PieceTerms* mover_terms = piece_terms[code_index(m.piece)];
+        PieceTerms terms = before;
+        terms -= mover_terms[m.from];
+        terms += mover_terms[m.to];
+        piece_sets.by_code[code_index(m.piece)] ^= from_bit | to_bit;
+        Bitboard occupied_change = from_bit | to_bit;
+        if (m.flags & MOVE_CAPTURE) {
+            assert(board[m.to] == m.captured && m.captured != EMPTY);
+            piece_sets.by_code[code_index(m.captured)] ^= to_bit;
+            terms -= piece_terms[code_index(m.captured)][m.to];
+            occupied_change = from_bit;
+        }
+        assert((m.flags & MOVE_CAPTURE) || board[m.to] == EMPTY);
+        piece_sets.occupied ^= occupied_change;
+        position_terms = terms;
+        board[m.from] = EMPTY;
+        board[m.to] = m.piece;
+    }
+
+    // Rights lost by a king move, and by a rook leaving or taken on its corner.
+    if (m.piece == KING) {
+        king_square[WHITE] = m.to;
+        w |= NO_CASTLE_WHITE;
+    } else if (m.piece == -KING) {
+        king_square[BLACK] = m.to;
+        w |= NO_CASTLE_BLACK;
+    }
+    w |= corner_rights.square[m.from] | corner_rights.square[m.to];
+
+    game_ply = ply + 1;
+    castle_word[ply + 1] = w;
+    assert(board_is_ok());
+}
+
+void unmake_move() {
+    // Nothing to take back at ply 0; returning keeps a caller's slip from
+    // reading the empty move in front of the history and writing a1.
+    if (game_ply <= 0) return;
+    assert(board_is_ok());
+    const int ply = --game_ply;
+    const Move m = move_history[ply];
+
+    position_terms = terms_before[ply];
+    std::memcpy(king_square, king_squares_before[ply], sizeof king_squares_before[0]);
+
+    if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
+        unmake_special_move(m);
+    } else {
+        const Bitboard from_bit = square_bit(m.from), to_bit = square_bit(m.to);
+        piece_sets.by_code[code_index(m.piece)] ^= from_bit | to_bit;
+        board[m.from] = m.piece;
+        if (m.flags & MOVE_CAPTURE) {
+            board[m.to] = m.captured;
+            piece_sets.by_code[code_index(m.captured)] ^= to_bit;
+            piece_sets.occupied ^= from_bit;
+        } else {
+            board[m.to] = EMPTY;
+            piece_sets.occupied ^= from_bit | to_bit;
+        }
+    }
     assert(board_is_ok());
 }
 

@@ -80,9 +80,12 @@ namespace {
 // on its destination: en passant, promotions and castling.
 constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | MOVE_CASTLE_MASK;
 
-// make_move's pieces for a move with a special flag, on the sets, board and
-// position_terms; returns castle word w with the bits castling adds.
-[[gnu::noinline]] int make_special_move(const Move& m, int w) {
+// make_move's pieces for a move with a special flag, the move of the current
+// ply (already in the history), on the sets, board and position_terms;
+// returns castle word w with the bits castling adds. The move is read back
+// from the history so that the caller's copy can stay in registers.
+[[gnu::noinline]] int make_special_move(int w) {
+    const Move m = move_history[game_ply];
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
 
@@ -117,8 +120,10 @@ constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | 
     return w;
 }
 
-// unmake_move's pieces for a move with a special flag, on the sets and board.
-[[gnu::noinline]] void unmake_special_move(const Move& m) {
+// unmake_move's pieces for a move with a special flag, the move of the
+// current ply, on the sets and board.
+[[gnu::noinline]] void unmake_special_move() {
+    const Move m = move_history[game_ply];
     if (const CastleRule* r = castle_rule_of(m.flags)) {
         const int rook = board[r->rook_to];
         board[r->rook_to] = EMPTY;
@@ -162,7 +167,7 @@ void make_move(Move m) {
     std::memcpy(king_squares_before[ply], king_square, sizeof king_squares_before[0]);
 
     if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
-        w = make_special_move(m, w);
+        w = make_special_move(w);
     } else {
         // One piece moves; a capture takes the piece on its destination,
         // which stays occupied.
@@ -213,7 +218,7 @@ void unmake_move() {
     std::memcpy(king_square, king_squares_before[ply], sizeof king_squares_before[0]);
 
     if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
-        unmake_special_move(m);
+        unmake_special_move();
     } else {
         const Bitboard from_bit = square_bit(m.from), to_bit = square_bit(m.to);
         piece_sets.by_code[code_index(m.piece)] ^= from_bit | to_bit;

@@ -150,7 +150,8 @@ constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | 
 
 }  // namespace
 
-void make_move(Move m) {
+void make_move(const Move& move) {
+    const Move m = move;
     // The callers stop the game at GAME_PLY_LIMIT and the search at MAX_PLY,
     // which keeps the entry for the new ply inside the history arrays.
     assert(game_ply >= 0 && game_ply + 1 < HISTORY_SIZE);
@@ -161,7 +162,9 @@ void make_move(Move m) {
 
     const int ply = game_ply;
     int w = castle_word[ply];
-    move_history[ply] = m;
+    // The record is copied from where it stands, in one piece (memmove: a
+    // caller may hand in the history entry itself).
+    std::memmove(&move_history[ply], &move, sizeof move);
     const PieceTerms before = position_terms;
     terms_before[ply] = before;
     std::memcpy(king_squares_before[ply], king_square, sizeof king_squares_before[0]);

@@ -8,18 +8,22 @@
 int promotion_piece[PROMOTION_TABLE_SIZE];
 
 namespace {
-// king_square before the move made at each game ply. The take-back restores
-// it from here rather than from the move's origin: on an edited board with
-// two kings of one colour, or after the king it named was taken, the square
-// before the move need not be the moving king's.
-int king_squares_before[HISTORY_SIZE][2];
-
-// position_terms before the move made at each game ply, so that the take-back
-// restores the sum instead of working it out again. piece_terms changes when
-// the evaluation rebuilds it and collect_position_sets then sums the terms
-// anew; resum_saved_terms then works out the entries of the plies before
-// the current one again.
-PieceTerms terms_before[HISTORY_SIZE];
+// What the take-back restores as it was before the move made at each game
+// ply, side by side so that one address reaches both.
+struct SavedState {
+    // position_terms, so that the take-back restores the sum instead of
+    // working it out again. piece_terms changes when the evaluation rebuilds
+    // it and collect_position_sets then sums the terms anew;
+    // resum_saved_terms then works out the entries of the plies before the
+    // current one again.
+    PieceTerms terms;
+    // king_square. The take-back restores it from here rather than from the
+    // move's origin: on an edited board with two kings of one colour, or
+    // after the king it named was taken, the square before the move need not
+    // be the moving king's.
+    int king_square[2];
+};
+SavedState saved_state[HISTORY_SIZE];
 
 [[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
 
@@ -166,8 +170,9 @@ void make_move(const Move& move) {
     // caller may hand in the history entry itself).
     std::memmove(&move_history[ply], &move, sizeof move);
     const PieceTerms before = position_terms;
-    terms_before[ply] = before;
-    std::memcpy(king_squares_before[ply], king_square, sizeof king_squares_before[0]);
+    SavedState& saved = saved_state[ply];
+    saved.terms = before;
+    std::memcpy(saved.king_square, king_square, sizeof saved.king_square);
 
     if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
         w = make_special_move(w);
@@ -217,8 +222,9 @@ void unmake_move() {
     const int ply = --game_ply;
     const Move m = move_history[ply];
 
-    position_terms = terms_before[ply];
-    std::memcpy(king_square, king_squares_before[ply], sizeof king_squares_before[0]);
+    const SavedState& saved = saved_state[ply];
+    position_terms = saved.terms;
+    std::memcpy(king_square, saved.king_square, sizeof saved.king_square);
 
     if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
         unmake_special_move();
@@ -268,6 +274,6 @@ void add_record_terms(PieceTerms& sum, int code, int square, int sign) {
         add_record_terms(sum, placed_piece(m), m.to, -1);
         add_record_terms(sum, m.piece, m.from, +1);
         if (m.flags & MOVE_CAPTURE) add_record_terms(sum, m.captured, taken_square(m), +1);
-        terms_before[ply] = sum;
+        saved_state[ply].terms = sum;
     }
 }

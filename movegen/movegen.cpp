@@ -64,10 +64,17 @@ enum class Output { PSEUDO_LEGAL, LEGAL, LEGAL_COUNT };
 // between it and the king when in check, the pin line when pinned); the
 // king's moves, en passant and a piece standing on the king's square get the
 // full test.
-template <Output OUT>
+//
+// Without EXACT (LEGAL and LEGAL_COUNT only), generated is an upper bound of
+// that count: moves taken at once add the most the piece can have instead of
+// their number. As long as the bound stays clear of MAX_MOVES, so does the
+// count, and the moves written are the same; where it would come near,
+// overflow is set and the caller generates again with EXACT.
+template <Output OUT, bool EXACT = true>
 struct MoveWriter {
     static constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     static constexpr bool COUNTS = OUT == Output::LEGAL_COUNT;
+    static_assert(EXACT || LEGAL, "a pseudo-legal list counts nothing");
 
     Move* const list;  // nullptr for LEGAL_COUNT
     const KingSafety* const safety = nullptr;
@@ -75,6 +82,7 @@ struct MoveWriter {
     Move* const full = OUT == Output::LEGAL_COUNT ? nullptr : list + MAX_MOVES;  // one past the row's last entry
     int counted = 0;                     // LEGAL_COUNT: the legal moves so far
     int generated = 0;
+    bool overflow = false;  // without EXACT: the bound came near MAX_MOVES
     Bitboard allowed = ~Bitboard{0};
     bool full_test = false;
     // The destinations any unpinned piece may move to, and the squares of
@@ -93,7 +101,10 @@ struct MoveWriter {
     // Whether the next move of the full list, to square to, can be legal.
     bool take(int to) {
         if constexpr (LEGAL) {
-            if (generated >= MAX_MOVES) return false;
+            if (generated >= MAX_MOVES) {
+                if constexpr (!EXACT) overflow = true;
+                return false;
+            }
             generated++;
             return (allowed >> to) & 1;
         } else {
@@ -111,11 +122,20 @@ struct MoveWriter {
         if constexpr (!LEGAL) {
             return false;
         } else {
-            if (full_test || generated + most > MAX_MOVES) return false;
+            if (full_test) return false;
+            if (generated + most > MAX_MOVES) {
+                if constexpr (!EXACT) overflow = true;
+                return false;
+            }
             if (!COUNTS && (targets & allowed)) return false;
-            const int n = count_squares(targets);
-            generated += n;
-            if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
+            if constexpr (EXACT) {
+                const int n = count_squares(targets);
+                generated += n;
+                if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
+            } else {
+                generated += most;
+                if constexpr (COUNTS) counted += count_squares(targets & allowed);
+            }
             return true;
         }
     }
@@ -215,7 +235,10 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         }
         return;
     }
-    if (Writer::LEGAL && out.take_at_once(reach() & open, 27)) return;
+    // A rook reaches at most 14 squares, a bishop 13.
+    if (Writer::LEGAL &&
+        out.take_at_once(reach() & open, (first_dir == DIR_EAST ? 14 : 0) + (last_dir == DIR_SOUTHEAST ? 13 : 0)))
+        return;
     for (int d = first_dir; d <= last_dir; d++) {
         const int* line = ray[from][d];
         for (int i = 1; i <= line[0]; i++) {
@@ -248,11 +271,13 @@ void add_castling(Writer& out, int rights) {
 
 // The moves of SIDE; with CAPTURES_ONLY the captures, en-passant captures and
 // promotions alone. With LEGAL only the legal moves are written, for
-// *safety = king_safety(SIDE), and *generated gets the count of the full list.
+// *safety = king_safety(SIDE), and *generated gets the count of the full list
+// (when generated is not nullptr: without it the count is only bounded, see
+// MoveWriter, and the moves come out the same).
 //
 // Every helper is inlined into it (flatten), so that the writer's pointer and
 // counters stay in registers.
-template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
+template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool EXACT = true>
 [[gnu::flatten]] int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
     using C = Colour<SIDE>;
     constexpr int SIGN = C::SIGN;
@@ -260,7 +285,7 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
                   queen = SIGN * QUEEN, king = SIGN * KING;
     const PieceSets& sets = piece_sets;
 
-    MoveWriter<OUT> out{list, safety};
+    MoveWriter<OUT, EXACT> out{list, safety};
     constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     const Move previous = move_history[game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
@@ -360,7 +385,11 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
                 add_castling<SIDE>(out, castle_word[game_ply]);
         }
     }
-    if constexpr (LEGAL) *generated = out.generated;
+    if constexpr (!EXACT) {
+        if (out.overflow) return side_moves<SIDE, CAPTURES_ONLY, OUT, true>(list, safety, generated);
+    } else if constexpr (LEGAL) {
+        if (generated) *generated = out.generated;
+    }
     if constexpr (OUT == Output::LEGAL_COUNT) return out.counted;
     return static_cast<int>(out.next - out.list);
 }
@@ -376,18 +405,17 @@ int generate_captures(Move* list, int side) {
 }
 
 int generate_evasions(Move* list, const KingSafety& safety, int* generated) {
-    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
-                                : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
+    if (generated)
+        return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
+                                    : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
+    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL, false>(list, &safety)
+                                : side_moves<BLACK, false, Output::LEGAL, false>(list, &safety);
 }
 
-int generate_legal_moves(Move* list, int side) {
-    int generated;
-    return generate_evasions(list, king_safety(side), &generated);
-}
+int generate_legal_moves(Move* list, int side) { return generate_evasions(list, king_safety(side), nullptr); }
 
 int count_legal_moves(int side) {
     const KingSafety safety = king_safety(side);
-    int generated;
-    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated)
-                         : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
+    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT, false>(nullptr, &safety)
+                         : side_moves<BLACK, false, Output::LEGAL_COUNT, false>(nullptr, &safety);
 }

@@ -196,7 +196,17 @@ struct MoveWriter {
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard target_mask, Bitboard others,
               Bitboard open) {
-    if (CAPTURES_ONLY && !(target_mask & others)) return;
+    if (CAPTURES_ONLY) {
+        const Bitboard victims = target_mask & others;
+        if (!victims) return;
+        // One square to look at needs no table order.
+        if (!(victims & (victims - 1))) {
+            const int to = lowest_square(victims);
+            const int victim = board[to];
+            if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
+            return;
+        }
+    }
     if (Writer::LEGAL && out.take_at_once(target_mask & open, 8)) return;
     for (int i = 1; i <= targets[0]; i++) {
         const int to = targets[i];
@@ -226,6 +236,13 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         // its own colour; none: nothing to take.
         const Bitboard stops = reach() & others;
         if (!stops) return;
+        // One square to look at needs no direction order.
+        if (!(stops & (stops - 1))) {
+            const int to = lowest_square(stops);
+            const int victim = board[to];
+            if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
+            return;
+        }
         for (int d = first_dir; d <= last_dir; d++) {
             const Bitboard stop = stops & line_masks.squares[from][d];
             if (!stop) continue;

@@ -47,6 +47,10 @@ Bitboard pin_line(const KingSafety& k, int from) {
     return 0;
 }
 
+// The most pseudo-legal moves one piece has: a queen's 27 (a pawn has at
+// most 12, a king 10 with castling).
+constexpr int ROOM_PER_PIECE = 27;
+
 // What a generator produces: every pseudo-legal move, only the legal moves,
 // or only the number of legal moves (the moves LEGAL would write, counted
 // instead of written).
@@ -70,7 +74,11 @@ enum class Output { PSEUDO_LEGAL, LEGAL, LEGAL_COUNT };
 // their number. As long as the bound stays clear of MAX_MOVES, so does the
 // count, and the moves written are the same; where it would come near,
 // overflow is set and the caller generates again with EXACT.
-template <Output OUT, bool EXACT = true>
+//
+// A pseudo-legal writer without BOUNDED writes without looking at the row's
+// end: the generator hands a piece to it only while that piece's moves
+// cannot reach the end (see ROOM_PER_PIECE).
+template <Output OUT, bool EXACT = true, bool BOUNDED = true>
 struct MoveWriter {
     static constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     static constexpr bool COUNTS = OUT == Output::LEGAL_COUNT;
@@ -108,7 +116,7 @@ struct MoveWriter {
             generated++;
             return (allowed >> to) & 1;
         } else {
-            return next < full;
+            return !BOUNDED || next < full;
         }
     }
 
@@ -325,83 +333,92 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
                                  (double_push_to >= 0 ? RANK_1_SQUARES << (8 * C::EN_PASSANT_RANK) : 0);
         pieces &= ~(sets.of(pawn) & ~takers & ~special);
     }
-    for (; pieces; pieces &= pieces - 1) {
-        const int from = lowest_square(pieces);
+    // The moves of the own piece on from, written by w.
+    const auto piece_moves = [&](auto& w, int from) {
         const int piece = board[from];
-        if constexpr (LEGAL) out.select_piece(from, piece == king);
+        if constexpr (LEGAL) w.select_piece(from, piece == king);
 
         if (piece == pawn) {
             const int rank = rank_of(from), file = file_of(from);
             // Only an edited board has a pawn here; it has no move and would
             // step off the board.
-            if (rank == C::LAST_RANK) continue;
+            if (rank == C::LAST_RANK) return;
             const bool promoting = rank == C::PROMOTE_RANK;
             const int ahead = from + C::FORWARD;
             if constexpr (LEGAL) {
                 // The steps and captures of a pawn that does not promote,
                 // taken at once where they can be; en passant comes one by
                 // one below. At most a step, two captures and two en passant.
-                if (!promoting && !out.full_test) {
+                if (!promoting && !w.full_test) {
                     const Bitboard empty = ~sets.occupied;
                     const Bitboard step = square_bit(ahead) & empty;
                     const Bitboard double_step = rank == C::START_RANK ? C::back(step, -C::FORWARD) & empty : 0;
                     const Bitboard at = square_bit(from);
                     const Bitboard takes = (C::back(at & ~FILE_H_SQUARES, -C::TOWARD_H) |
                                             C::back(at & ~FILE_A_SQUARES, -C::TOWARD_A)) & open & sets.occupied;
-                    if (out.take_at_once(step | double_step | takes, 5)) {
+                    if (w.take_at_once(step | double_step | takes, 5)) {
                         if (rank == C::EN_PASSANT_RANK && double_push_to >= 0) {
                             if (file != FILE_H && double_push_to == from + 1 && board[from + 1] == -pawn)
-                                out.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
+                                w.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
                             if (file != FILE_A && double_push_to == from - 1 && board[from - 1] == -pawn)
-                                out.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
+                                w.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
                         }
-                        continue;
+                        return;
                     }
                 }
             }
             if (board[ahead] == EMPTY) {
                 if (promoting) {
-                    out.add_promotions(from, ahead, pawn, EMPTY, 0);
+                    w.add_promotions(from, ahead, pawn, EMPTY, 0);
                 } else if (!CAPTURES_ONLY) {
-                    out.add(from, ahead, pawn, EMPTY, MOVE_PAWN);
+                    w.add(from, ahead, pawn, EMPTY, MOVE_PAWN);
                     if (rank == C::START_RANK && board[ahead + C::FORWARD] == EMPTY)
-                        out.add(from, ahead + C::FORWARD, pawn, EMPTY, MOVE_DOUBLE_PUSH);
+                        w.add(from, ahead + C::FORWARD, pawn, EMPTY, MOVE_DOUBLE_PUSH);
                 }
             }
             if (file != FILE_H) {
                 const int to = from + C::TOWARD_H;
                 if (board[to] * SIGN < 0) {
-                    if (promoting) out.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else out.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
                 if (rank == C::EN_PASSANT_RANK && double_push_to == from + 1 && board[from + 1] == -pawn)
-                    out.add_en_passant(from, to, pawn, from + 1);
+                    w.add_en_passant(from, to, pawn, from + 1);
             }
             if (file != FILE_A) {
                 const int to = from + C::TOWARD_A;
                 if (board[to] * SIGN < 0) {
-                    if (promoting) out.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else out.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
                 if (rank == C::EN_PASSANT_RANK && double_push_to == from - 1 && board[from - 1] == -pawn)
-                    out.add_en_passant(from, to, pawn, from - 1);
+                    w.add_en_passant(from, to, pawn, from - 1);
             }
         } else if (piece == knight) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, knight_targets[from], step_masks.knight[from], others, open);
+            add_steps<CAPTURES_ONLY, SIGN>(w, from, piece, knight_targets[from], step_masks.knight[from], others, open);
         } else if (piece == bishop) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_NORTHEAST, DIR_SOUTHEAST, others, open);
+            add_lines<CAPTURES_ONLY, SIGN>(w, from, piece, DIR_NORTHEAST, DIR_SOUTHEAST, others, open);
         } else if (piece == rook) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTH, others, open);
+            add_lines<CAPTURES_ONLY, SIGN>(w, from, piece, DIR_EAST, DIR_SOUTH, others, open);
         } else if (piece == queen) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTHEAST, others, open);
+            add_lines<CAPTURES_ONLY, SIGN>(w, from, piece, DIR_EAST, DIR_SOUTHEAST, others, open);
         } else if (piece == king) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, king_targets[from], step_masks.king[from], others, open);
+            add_steps<CAPTURES_ONLY, SIGN>(w, from, piece, king_targets[from], step_masks.king[from], others, open);
             // Castling starts from the home square only, so a second king on
             // an edited board does not repeat it.
             if (!CAPTURES_ONLY && from == castle_rules[SIDE == WHITE ? 0 : 2].king_from)
-                add_castling<SIDE>(out, castle_word[game_ply]);
+                add_castling<SIDE>(w, castle_word[game_ply]);
         }
+    };
+    if constexpr (!LEGAL) {
+        // While the row has room for any one piece's moves, the pieces go
+        // to a writer that does not look at the row's end.
+        MoveWriter<OUT, EXACT, false> roomy{list};
+        const Move* const last_roomy = list + (MAX_MOVES - ROOM_PER_PIECE);
+        for (; pieces && roomy.next <= last_roomy; pieces &= pieces - 1) piece_moves(roomy, lowest_square(pieces));
+        out.next = roomy.next;
     }
+    for (; pieces; pieces &= pieces - 1) piece_moves(out, lowest_square(pieces));
     if constexpr (!EXACT) {
         if (out.overflow) return side_moves<SIDE, CAPTURES_ONLY, OUT, true>(list, safety, generated);
     } else if constexpr (LEGAL) {

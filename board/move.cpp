@@ -80,6 +80,20 @@ void init_promotion_table() {
 
 namespace {
 
+// The bit of each square, looked up: one load where the shift takes three
+// instructions (the baseline x86-64 target shifts by %cl alone).
+struct SquareBits {
+    Bitboard of[64];
+};
+
+constexpr SquareBits make_square_bits() {
+    SquareBits b{};
+    for (int s = 0; s < 64; s++) b.of[s] = square_bit(s);
+    return b;
+}
+
+constexpr SquareBits square_bits = make_square_bits();
+
 // The flags of the moves that do more than move one piece and take the one
 // on its destination: en passant, promotions and castling.
 constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | MOVE_CASTLE_MASK;
@@ -179,7 +193,7 @@ void make_move(const Move& move) {
     } else {
         // One piece moves; a capture takes the piece on its destination,
         // which stays occupied.
-        const Bitboard from_bit = square_bit(m.from), to_bit = square_bit(m.to);
+        const Bitboard from_bit = square_bits.of[m.from], to_bit = square_bits.of[m.to];
         const PieceTerms* mover_terms = piece_terms[code_index(m.piece)];
         PieceTerms terms = before;
         terms -= mover_terms[m.from];
@@ -229,7 +243,7 @@ void unmake_move() {
     if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
         unmake_special_move();
     } else {
-        const Bitboard from_bit = square_bit(m.from), to_bit = square_bit(m.to);
+        const Bitboard from_bit = square_bits.of[m.from], to_bit = square_bits.of[m.to];
         piece_sets.by_code[code_index(m.piece)] ^= from_bit | to_bit;
         board[m.from] = m.piece;
         if (m.flags & MOVE_CAPTURE) {

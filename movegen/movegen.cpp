@@ -279,17 +279,38 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
     }
 }
 
-// Castling of side's king standing on its home square.
+// The squares between king and rook of each castling, which must be empty.
+struct CastleGaps {
+    Bitboard of[4];  // by castle_rules entry
+};
+
+constexpr CastleGaps make_castle_gaps() {
+    CastleGaps g{};
+    for (int i = 0; i < 4; i++) {
+        const CastleRule& r = castle_rules[i];
+        const int low = r.king_from < r.rook_from ? r.king_from : r.rook_from;
+        const int high = r.king_from ^ r.rook_from ^ low;
+        for (int square = low + 1; square < high; square++) g.of[i] |= square_bit(square);
+    }
+    return g;
+}
+
+constexpr CastleGaps castle_gaps = make_castle_gaps();
+
+// Castling of side's king standing on its home square: its two castle_rules
+// entries (long, then short), each while its right is there, its rook on
+// the corner and the squares between empty.
 template <int SIDE, typename Writer>
 void add_castling(Writer& out, int rights) {
     constexpr int SIGN = Colour<SIDE>::SIGN;
-    for (const CastleRule& r : castle_rules) {
-        if (r.side != SIDE || (rights & r.right) || board[r.rook_from] != SIGN * ROOK) continue;
-        const int low = r.king_from < r.rook_from ? r.king_from : r.rook_from;
-        const int high = r.king_from ^ r.rook_from ^ low;
-        bool empty = true;
-        for (int square = low + 1; square < high; square++) empty = empty && board[square] == EMPTY;
-        if (empty && !is_attacked(r.king_from, SIDE) && !is_attacked(r.rook_to, SIDE) && !is_attacked(r.king_to, SIDE))
+    constexpr int first = SIDE == WHITE ? 0 : 2;
+    constexpr int both = castle_rules[first].right | castle_rules[first + 1].right;
+    if ((rights & both) == both) return;
+    for (int i = first; i < first + 2; i++) {
+        const CastleRule& r = castle_rules[i];
+        if ((rights & r.right) || board[r.rook_from] != SIGN * ROOK || (piece_sets.occupied & castle_gaps.of[i]))
+            continue;
+        if (!is_attacked(r.king_from, SIDE) && !is_attacked(r.rook_to, SIDE) && !is_attacked(r.king_to, SIDE))
             out.add(r.king_from, r.king_to, SIGN * KING, EMPTY, r.flag);
     }
 }

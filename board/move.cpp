@@ -100,9 +100,10 @@ constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | 
 
 // make_move's pieces for a move with a special flag, the move of the current
 // ply (already in the history), on the sets, board and position_terms;
-// returns castle word w with the bits castling adds. The move is read back
-// from the history so that the caller's copy can stay in registers.
-[[gnu::noinline]] int make_special_move(int w) {
+// returns the castle word bits castling adds. The move is read back from
+// the history so that the caller's copy can stay in registers.
+[[gnu::noinline]] int make_special_move() {
+    int w = 0;
     const Move m = move_history[game_ply];
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
@@ -179,7 +180,6 @@ void make_move(const Move& move) {
     assert(board_is_ok());
 
     const int ply = game_ply;
-    int w = castle_word[ply];
     // The record is copied from where it stands, in one piece (memmove: a
     // caller may hand in the history entry itself).
     std::memmove(&move_history[ply], &move, sizeof move);
@@ -188,8 +188,9 @@ void make_move(const Move& move) {
     saved.terms = before;
     std::memcpy(saved.king_square, king_square, sizeof saved.king_square);
 
+    int w = 0;  // castle word bits the move adds
     if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
-        w = make_special_move(w);
+        w = make_special_move();
     } else {
         // One piece moves; a capture takes the piece on its destination,
         // which stays occupied.
@@ -213,6 +214,7 @@ void make_move(const Move& move) {
         board[m.to] = m.piece;
     }
 
+    w |= castle_word[ply];
     // Rights lost by a king move, and by a rook leaving or taken on its corner.
     if (m.piece == KING) {
         king_square[WHITE] = m.to;

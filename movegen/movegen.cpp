@@ -148,6 +148,25 @@ struct MoveWriter {
         }
     }
 
+    // LEGAL without EXACT (a list in check, mostly): take_at_once for a
+    // piece whose moves all go to squares of reach (a set around them,
+    // cheaper to find) where reach misses the allowed squares. It does for
+    // them what take_at_once would: no move is allowed, and the bound adds
+    // most.
+    bool take_missing(Bitboard reach, int most) {
+        if constexpr (EXACT || COUNTS) {
+            return false;
+        } else {
+            if (full_test || (reach & allowed)) return false;
+            if (generated + most > MAX_MOVES) {
+                overflow = true;
+                return false;
+            }
+            generated += most;
+            return true;
+        }
+    }
+
     void write(const Move& m) {
         if constexpr (LEGAL) {
             if (full_test && leaves_king_attacked(*safety, m)) return;
@@ -234,11 +253,11 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
               Bitboard open) {
-    const auto reach = [&] {
-        const Bitboard occupied = piece_sets.occupied;
+    const auto reach_under = [&](Bitboard occupied) {
         return (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
                (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
     };
+    const auto reach = [&] { return reach_under(piece_sets.occupied); };
     if (CAPTURES_ONLY) {
         // The first occupied square of each line, where it holds no piece of
         // its own colour; none: nothing to take.
@@ -261,9 +280,8 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         return;
     }
     // A rook reaches at most 14 squares, a bishop 13.
-    if (Writer::LEGAL &&
-        out.take_at_once(reach() & open, (first_dir == DIR_EAST ? 14 : 0) + (last_dir == DIR_SOUTHEAST ? 13 : 0)))
-        return;
+    const int most = (first_dir == DIR_EAST ? 14 : 0) + (last_dir == DIR_SOUTHEAST ? 13 : 0);
+    if (Writer::LEGAL && (out.take_missing(reach_under(0), most) || out.take_at_once(reach() & open, most))) return;
     for (int d = first_dir; d <= last_dir; d++) {
         const int* line = ray[from][d];
         for (int i = 1; i <= line[0]; i++) {

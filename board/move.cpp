@@ -8,18 +8,22 @@
 int promotion_piece[PROMOTION_TABLE_SIZE];
 
 namespace {
-// king_square before the move made at each game ply. The take-back restores
-// it from here rather than from the move's origin: on an edited board with
-// two kings of one colour, or after the king it named was taken, the square
-// before the move need not be the moving king's.
-int king_squares_before[HISTORY_SIZE][2];
-
-// position_terms before the move made at each game ply, so that the take-back
-// restores the sum instead of working it out again. piece_terms changes when
-// the evaluation rebuilds it and collect_position_sets then sums the terms
-// anew; resum_saved_terms then works out the entries of the plies before
-// the current one again.
-PieceTerms terms_before[HISTORY_SIZE];
+// What the take-back restores as it was before the move made at each game
+// ply, side by side so that one address reaches both.
+struct SavedState {
+    // position_terms, so that the take-back restores the sum instead of
+    // working it out again. piece_terms changes when the evaluation rebuilds
+    // it and collect_position_sets then sums the terms anew;
+    // resum_saved_terms then works out the entries of the plies before the
+    // current one again.
+    PieceTerms terms;
+    // king_square. The take-back restores it from here rather than from the
+    // move's origin: on an edited board with two kings of one colour, or
+    // after the king it named was taken, the square before the move need not
+    // be the moving king's.
+    int king_square[2];
+};
+SavedState saved_state[HISTORY_SIZE];
 
 [[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
 
@@ -74,19 +78,19 @@ void init_promotion_table() {
     promotion_piece[MOVE_PROMOTE_KING] = KING;
 }
 
-void make_move(Move m) {
-    // The callers stop the game at GAME_PLY_LIMIT and the search at MAX_PLY,
-    // which keeps the entry for the new ply inside the history arrays.
-    assert(game_ply >= 0 && game_ply + 1 < HISTORY_SIZE);
-    assert(m.from < 64 && m.to < 64 && m.from != m.to);
-    assert(is_piece_code(m.piece) && m.piece != EMPTY && is_piece_code(m.captured));
-    assert(board[m.from] == m.piece);
-    assert(board_is_ok());
+namespace {
 
-    int w = castle_word[game_ply];
-    move_history[game_ply] = m;
-    terms_before[game_ply] = position_terms;
-    std::memcpy(king_squares_before[game_ply], king_square, sizeof king_squares_before[0]);
+// The flags of the moves that do more than move one piece and take the one
+// on its destination: en passant, promotions and castling.
+constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | MOVE_CASTLE_MASK;
+
+// make_move's pieces for a move with a special flag, the move of the current
+// ply (already in the history), on the sets, board and position_terms;
+// returns the castle word bits castling adds. The move is read back from
+// the history so that the caller's copy can stay in registers.
+[[gnu::noinline]] int make_special_move() {
+    int w = 0;
+    const Move m = move_history[game_ply];
     const int placed = placed_piece(m);
     assert(is_piece_code(placed) && placed != EMPTY);
 
@@ -107,16 +111,6 @@ void make_move(Move m) {
     subtract_terms(m.piece, m.from);
     add_terms(placed, m.to);
 
-    // Rights lost by a king move, and by a rook leaving or taken on its corner.
-    if (m.piece == KING) {
-        king_square[WHITE] = m.to;
-        w |= NO_CASTLE_WHITE;
-    } else if (m.piece == -KING) {
-        king_square[BLACK] = m.to;
-        w |= NO_CASTLE_BLACK;
-    }
-    w |= corner_rights.square[m.from] | corner_rights.square[m.to];
-
     // The king has moved already; bring the rook across.
     if (const CastleRule* r = castle_rule_of(m.flags)) {
         const int rook = board[r->rook_from];
@@ -128,24 +122,14 @@ void make_move(Move m) {
         add_terms(rook, r->rook_to);
         w |= r->castled;
     }
-
-    game_ply++;
-    castle_word[game_ply] = w;
-    assert(board_is_ok());
+    return w;
 }
 
-void unmake_move() {
-    // Nothing to take back at ply 0; returning keeps a caller's slip from
-    // reading the empty move in front of the history and writing a1.
-    if (game_ply <= 0) return;
-    assert(board_is_ok());
-    game_ply--;
+// unmake_move's pieces for a move with a special flag, the move of the
+// current ply, on the sets and board.
+[[gnu::noinline]] void unmake_special_move() {
     const Move m = move_history[game_ply];
-    const CastleRule* r = castle_rule_of(m.flags);
-
-    position_terms = terms_before[game_ply];
-
-    if (r) {
+    if (const CastleRule* r = castle_rule_of(m.flags)) {
         const int rook = board[r->rook_to];
         board[r->rook_to] = EMPTY;
         board[r->rook_from] = rook;
@@ -167,8 +151,98 @@ void unmake_move() {
         board[square] = m.captured;
         toggle_piece(m.captured, square);
     }
+}
 
-    std::memcpy(king_square, king_squares_before[game_ply], sizeof king_squares_before[0]);
+}  // namespace
+
+void make_move(const Move& move) {
+    const Move m = move;
+    // The callers stop the game at GAME_PLY_LIMIT and the search at MAX_PLY,
+    // which keeps the entry for the new ply inside the history arrays.
+    assert(game_ply >= 0 && game_ply + 1 < HISTORY_SIZE);
+    assert(m.from < 64 && m.to < 64 && m.from != m.to);
+    assert(is_piece_code(m.piece) && m.piece != EMPTY && is_piece_code(m.captured));
+    assert(board[m.from] == m.piece);
+    assert(board_is_ok());
+
+    const int ply = game_ply;
+    // The record is copied from where it stands, in one piece (memmove: a
+    // caller may hand in the history entry itself).
+    std::memmove(&move_history[ply], &move, sizeof move);
+    const PieceTerms before = position_terms;
+    SavedState& saved = saved_state[ply];
+    saved.terms = before;
+    std::memcpy(saved.king_square, king_square, sizeof saved.king_square);
+
+    int w = 0;  // castle word bits the move adds
+    if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
+        w = make_special_move();
+    } else {
+        // One piece moves; a capture takes the piece on its destination,
+        // which stays occupied.
+        const Bitboard from_bit = square_bit(m.from), to_bit = square_bit(m.to);
+        const PieceTerms* mover_terms = piece_terms[code_index(m.piece)];
+        PieceTerms terms = before;
+        terms -= mover_terms[m.from];
+        terms += mover_terms[m.to];
+        piece_sets.by_code[code_index(m.piece)] ^= from_bit | to_bit;
+        Bitboard occupied_change = from_bit | to_bit;
+        if (m.flags & MOVE_CAPTURE) {
+            assert(board[m.to] == m.captured && m.captured != EMPTY);
+            piece_sets.by_code[code_index(m.captured)] ^= to_bit;
+            terms -= piece_terms[code_index(m.captured)][m.to];
+            occupied_change = from_bit;
+        }
+        assert((m.flags & MOVE_CAPTURE) || board[m.to] == EMPTY);
+        piece_sets.occupied ^= occupied_change;
+        position_terms = terms;
+        board[m.from] = EMPTY;
+        board[m.to] = m.piece;
+    }
+
+    w |= castle_word[ply];
+    // Rights lost by a king move, and by a rook leaving or taken on its corner.
+    if (m.piece == KING) {
+        king_square[WHITE] = m.to;
+        w |= NO_CASTLE_WHITE;
+    } else if (m.piece == -KING) {
+        king_square[BLACK] = m.to;
+        w |= NO_CASTLE_BLACK;
+    }
+    w |= corner_rights.square[m.from] | corner_rights.square[m.to];
+
+    game_ply = ply + 1;
+    castle_word[ply + 1] = w;
+    assert(board_is_ok());
+}
+
+void unmake_move() {
+    // Nothing to take back at ply 0; returning keeps a caller's slip from
+    // reading the empty move in front of the history and writing a1.
+    if (game_ply <= 0) return;
+    assert(board_is_ok());
+    const int ply = --game_ply;
+    const Move m = move_history[ply];
+
+    const SavedState& saved = saved_state[ply];
+    position_terms = saved.terms;
+    std::memcpy(king_square, saved.king_square, sizeof saved.king_square);
+
+    if (m.flags & SPECIAL_MOVE_FLAGS) [[unlikely]] {
+        unmake_special_move();
+    } else {
+        const Bitboard from_bit = square_bit(m.from), to_bit = square_bit(m.to);
+        piece_sets.by_code[code_index(m.piece)] ^= from_bit | to_bit;
+        board[m.from] = m.piece;
+        if (m.flags & MOVE_CAPTURE) {
+            board[m.to] = m.captured;
+            piece_sets.by_code[code_index(m.captured)] ^= to_bit;
+            piece_sets.occupied ^= from_bit;
+        } else {
+            board[m.to] = EMPTY;
+            piece_sets.occupied ^= from_bit | to_bit;
+        }
+    }
     assert(board_is_ok());
 }
 
@@ -202,6 +276,6 @@ void add_record_terms(PieceTerms& sum, int code, int square, int sign) {
         add_record_terms(sum, placed_piece(m), m.to, -1);
         add_record_terms(sum, m.piece, m.from, +1);
         if (m.flags & MOVE_CAPTURE) add_record_terms(sum, m.captured, taken_square(m), +1);
-        terms_before[ply] = sum;
+        saved_state[ply].terms = sum;
     }
 }

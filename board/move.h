@@ -68,7 +68,7 @@ void init_promotion_table();
 
 // Applies m (a move generated for the current position) and appends it to the
 // game history. Does not touch side_to_move or the key history.
-void make_move(Move m);
+void make_move(const Move& m);
 
 // Takes back move_history[game_ply - 1]. Never called at game ply 0.
 void unmake_move();

@@ -47,6 +47,10 @@ Bitboard pin_line(const KingSafety& k, int from) {
     return 0;
 }
 
+// The most pseudo-legal moves one piece has: a queen's 27 (a pawn has at
+// most 12, a king 10 with castling).
+constexpr int ROOM_PER_PIECE = 27;
+
 // What a generator produces: every pseudo-legal move, only the legal moves,
 // or only the number of legal moves (the moves LEGAL would write, counted
 // instead of written).
@@ -64,10 +68,21 @@ enum class Output { PSEUDO_LEGAL, LEGAL, LEGAL_COUNT };
 // between it and the king when in check, the pin line when pinned); the
 // king's moves, en passant and a piece standing on the king's square get the
 // full test.
-template <Output OUT>
+//
+// Without EXACT (LEGAL and LEGAL_COUNT only), generated is an upper bound of
+// that count: moves taken at once add the most the piece can have instead of
+// their number. As long as the bound stays clear of MAX_MOVES, so does the
+// count, and the moves written are the same; where it would come near,
+// overflow is set and the caller generates again with EXACT.
+//
+// A pseudo-legal writer without BOUNDED writes without looking at the row's
+// end: the generator hands a piece to it only while that piece's moves
+// cannot reach the end (see ROOM_PER_PIECE).
+template <Output OUT, bool EXACT = true, bool BOUNDED = true>
 struct MoveWriter {
     static constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     static constexpr bool COUNTS = OUT == Output::LEGAL_COUNT;
+    static_assert(EXACT || LEGAL, "a pseudo-legal list counts nothing");
 
     Move* const list;  // nullptr for LEGAL_COUNT
     const KingSafety* const safety = nullptr;
@@ -75,6 +90,7 @@ struct MoveWriter {
     Move* const full = OUT == Output::LEGAL_COUNT ? nullptr : list + MAX_MOVES;  // one past the row's last entry
     int counted = 0;                     // LEGAL_COUNT: the legal moves so far
     int generated = 0;
+    bool overflow = false;  // without EXACT: the bound came near MAX_MOVES
     Bitboard allowed = ~Bitboard{0};
     bool full_test = false;
     // The destinations any unpinned piece may move to, and the squares of
@@ -93,11 +109,14 @@ struct MoveWriter {
     // Whether the next move of the full list, to square to, can be legal.
     bool take(int to) {
         if constexpr (LEGAL) {
-            if (generated >= MAX_MOVES) return false;
+            if (generated >= MAX_MOVES) {
+                if constexpr (!EXACT) overflow = true;
+                return false;
+            }
             generated++;
             return (allowed >> to) & 1;
         } else {
-            return next < full;
+            return !BOUNDED || next < full;
         }
     }
 
@@ -111,11 +130,39 @@ struct MoveWriter {
         if constexpr (!LEGAL) {
             return false;
         } else {
-            if (full_test || generated + most > MAX_MOVES) return false;
+            if (full_test) return false;
+            if (generated + most > MAX_MOVES) {
+                if constexpr (!EXACT) overflow = true;
+                return false;
+            }
             if (!COUNTS && (targets & allowed)) return false;
-            const int n = count_squares(targets);
-            generated += n;
-            if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
+            if constexpr (EXACT) {
+                const int n = count_squares(targets);
+                generated += n;
+                if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
+            } else {
+                generated += most;
+                if constexpr (COUNTS) counted += count_squares(targets & allowed);
+            }
+            return true;
+        }
+    }
+
+    // LEGAL without EXACT (a list in check, mostly): take_at_once for a
+    // piece whose moves all go to squares of reach (a set around them,
+    // cheaper to find) where reach misses the allowed squares. It does for
+    // them what take_at_once would: no move is allowed, and the bound adds
+    // most.
+    bool take_missing(Bitboard reach, int most) {
+        if constexpr (EXACT || COUNTS) {
+            return false;
+        } else {
+            if (full_test || (reach & allowed)) return false;
+            if (generated + most > MAX_MOVES) {
+                overflow = true;
+                return false;
+            }
+            generated += most;
             return true;
         }
     }
@@ -176,7 +223,17 @@ struct MoveWriter {
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard target_mask, Bitboard others,
               Bitboard open) {
-    if (CAPTURES_ONLY && !(target_mask & others)) return;
+    if (CAPTURES_ONLY) {
+        const Bitboard victims = target_mask & others;
+        if (!victims) return;
+        // One square to look at needs no table order.
+        if (!(victims & (victims - 1))) {
+            const int to = lowest_square(victims);
+            const int victim = board[to];
+            if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
+            return;
+        }
+    }
     if (Writer::LEGAL && out.take_at_once(target_mask & open, 8)) return;
     for (int i = 1; i <= targets[0]; i++) {
         const int to = targets[i];
@@ -196,16 +253,23 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
               Bitboard open) {
-    const auto reach = [&] {
-        const Bitboard occupied = piece_sets.occupied;
+    const auto reach_under = [&](Bitboard occupied) {
         return (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
                (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
     };
+    const auto reach = [&] { return reach_under(piece_sets.occupied); };
     if (CAPTURES_ONLY) {
         // The first occupied square of each line, where it holds no piece of
         // its own colour; none: nothing to take.
         const Bitboard stops = reach() & others;
         if (!stops) return;
+        // One square to look at needs no direction order.
+        if (!(stops & (stops - 1))) {
+            const int to = lowest_square(stops);
+            const int victim = board[to];
+            if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
+            return;
+        }
         for (int d = first_dir; d <= last_dir; d++) {
             const Bitboard stop = stops & line_masks.squares[from][d];
             if (!stop) continue;
@@ -215,7 +279,9 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         }
         return;
     }
-    if (Writer::LEGAL && out.take_at_once(reach() & open, 27)) return;
+    // A rook reaches at most 14 squares, a bishop 13.
+    const int most = (first_dir == DIR_EAST ? 14 : 0) + (last_dir == DIR_SOUTHEAST ? 13 : 0);
+    if (Writer::LEGAL && (out.take_missing(reach_under(0), most) || out.take_at_once(reach() & open, most))) return;
     for (int d = first_dir; d <= last_dir; d++) {
         const int* line = ray[from][d];
         for (int i = 1; i <= line[0]; i++) {
@@ -231,33 +297,58 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
     }
 }
 
+// The squares between king and rook of each castling, which must be empty,
+// by the rook's corner.
+struct CastleGaps {
+    Bitboard by_corner[64];
+};
+
+constexpr CastleGaps make_castle_gaps() {
+    CastleGaps g{};
+    for (const CastleRule& r : castle_rules) {
+        const int low = r.king_from < r.rook_from ? r.king_from : r.rook_from;
+        const int high = r.king_from ^ r.rook_from ^ low;
+        for (int square = low + 1; square < high; square++) g.by_corner[r.rook_from] |= square_bit(square);
+    }
+    return g;
+}
+
+constexpr CastleGaps castle_gaps = make_castle_gaps();
+
 // Whether SIDE's castling r is generated with castle word rights, its king
-// standing on its home square.
+// standing on its home square: the right is there, its rook on the corner,
+// the squares between empty and those the king crosses not attacked.
 template <int SIDE>
 bool castling_open(const CastleRule& r, int rights) {
-    if ((rights & r.right) || board[r.rook_from] != Colour<SIDE>::SIGN * ROOK) return false;
-    const int low = r.king_from < r.rook_from ? r.king_from : r.rook_from;
-    const int high = r.king_from ^ r.rook_from ^ low;
-    for (int square = low + 1; square < high; square++)
-        if (board[square] != EMPTY) return false;
+    if ((rights & r.right) || board[r.rook_from] != Colour<SIDE>::SIGN * ROOK ||
+        (piece_sets.occupied & castle_gaps.by_corner[r.rook_from]))
+        return false;
     return !is_attacked(r.king_from, SIDE) && !is_attacked(r.rook_to, SIDE) && !is_attacked(r.king_to, SIDE);
 }
 
-// Castling of side's king standing on its home square.
+// Castling of side's king standing on its home square: its two castle_rules
+// entries (long, then short); none once both rights of the side are gone.
 template <int SIDE, typename Writer>
 void add_castling(Writer& out, int rights) {
     constexpr int SIGN = Colour<SIDE>::SIGN;
-    for (const CastleRule& r : castle_rules)
-        if (r.side == SIDE && castling_open<SIDE>(r, rights)) out.add(r.king_from, r.king_to, SIGN * KING, EMPTY, r.flag);
+    constexpr int first = SIDE == WHITE ? 0 : 2;
+    constexpr int both = castle_rules[first].right | castle_rules[first + 1].right;
+    if ((rights & both) == both) return;
+    for (int i = first; i < first + 2; i++) {
+        const CastleRule& r = castle_rules[i];
+        if (castling_open<SIDE>(r, rights)) out.add(r.king_from, r.king_to, SIGN * KING, EMPTY, r.flag);
+    }
 }
 
 // The moves of SIDE; with CAPTURES_ONLY the captures, en-passant captures and
 // promotions alone. With LEGAL only the legal moves are written, for
-// *safety = king_safety(SIDE), and *generated gets the count of the full list.
+// *safety = king_safety(SIDE), and *generated gets the count of the full list
+// (when generated is not nullptr: without it the count is only bounded, see
+// MoveWriter, and the moves come out the same).
 //
 // Every helper is inlined into it (flatten), so that the writer's pointer and
 // counters stay in registers.
-template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
+template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool EXACT = true>
 [[gnu::flatten]] int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
     using C = Colour<SIDE>;
     constexpr int SIGN = C::SIGN;
@@ -265,7 +356,7 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
                   queen = SIGN * QUEEN, king = SIGN * KING;
     const PieceSets& sets = piece_sets;
 
-    MoveWriter<OUT> out{list, safety};
+    MoveWriter<OUT, EXACT> out{list, safety};
     constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     const Move previous = move_history[game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
@@ -288,84 +379,97 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
                                  (double_push_to >= 0 ? RANK_1_SQUARES << (8 * C::EN_PASSANT_RANK) : 0);
         pieces &= ~(sets.of(pawn) & ~takers & ~special);
     }
-    for (; pieces; pieces &= pieces - 1) {
-        const int from = lowest_square(pieces);
+    // The moves of the own piece on from, written by w.
+    const auto piece_moves = [&](auto& w, int from) {
         const int piece = board[from];
-        if constexpr (LEGAL) out.select_piece(from, piece == king);
+        if constexpr (LEGAL) w.select_piece(from, piece == king);
 
         if (piece == pawn) {
             const int rank = rank_of(from), file = file_of(from);
             // Only an edited board has a pawn here; it has no move and would
             // step off the board.
-            if (rank == C::LAST_RANK) continue;
+            if (rank == C::LAST_RANK) return;
             const bool promoting = rank == C::PROMOTE_RANK;
             const int ahead = from + C::FORWARD;
             if constexpr (LEGAL) {
                 // The steps and captures of a pawn that does not promote,
                 // taken at once where they can be; en passant comes one by
                 // one below. At most a step, two captures and two en passant.
-                if (!promoting && !out.full_test) {
+                if (!promoting && !w.full_test) {
                     const Bitboard empty = ~sets.occupied;
                     const Bitboard step = square_bit(ahead) & empty;
                     const Bitboard double_step = rank == C::START_RANK ? C::back(step, -C::FORWARD) & empty : 0;
                     const Bitboard at = square_bit(from);
                     const Bitboard takes = (C::back(at & ~FILE_H_SQUARES, -C::TOWARD_H) |
                                             C::back(at & ~FILE_A_SQUARES, -C::TOWARD_A)) & open & sets.occupied;
-                    if (out.take_at_once(step | double_step | takes, 5)) {
+                    if (w.take_at_once(step | double_step | takes, 5)) {
                         if (rank == C::EN_PASSANT_RANK && double_push_to >= 0) {
                             if (file != FILE_H && double_push_to == from + 1 && board[from + 1] == -pawn)
-                                out.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
+                                w.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
                             if (file != FILE_A && double_push_to == from - 1 && board[from - 1] == -pawn)
-                                out.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
+                                w.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
                         }
-                        continue;
+                        return;
                     }
                 }
             }
             if (board[ahead] == EMPTY) {
                 if (promoting) {
-                    out.add_promotions(from, ahead, pawn, EMPTY, 0);
+                    w.add_promotions(from, ahead, pawn, EMPTY, 0);
                 } else if (!CAPTURES_ONLY) {
-                    out.add(from, ahead, pawn, EMPTY, MOVE_PAWN);
+                    w.add(from, ahead, pawn, EMPTY, MOVE_PAWN);
                     if (rank == C::START_RANK && board[ahead + C::FORWARD] == EMPTY)
-                        out.add(from, ahead + C::FORWARD, pawn, EMPTY, MOVE_DOUBLE_PUSH);
+                        w.add(from, ahead + C::FORWARD, pawn, EMPTY, MOVE_DOUBLE_PUSH);
                 }
             }
             if (file != FILE_H) {
                 const int to = from + C::TOWARD_H;
                 if (board[to] * SIGN < 0) {
-                    if (promoting) out.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else out.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
                 if (rank == C::EN_PASSANT_RANK && double_push_to == from + 1 && board[from + 1] == -pawn)
-                    out.add_en_passant(from, to, pawn, from + 1);
+                    w.add_en_passant(from, to, pawn, from + 1);
             }
             if (file != FILE_A) {
                 const int to = from + C::TOWARD_A;
                 if (board[to] * SIGN < 0) {
-                    if (promoting) out.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else out.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
                 if (rank == C::EN_PASSANT_RANK && double_push_to == from - 1 && board[from - 1] == -pawn)
-                    out.add_en_passant(from, to, pawn, from - 1);
+                    w.add_en_passant(from, to, pawn, from - 1);
             }
         } else if (piece == knight) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, knight_targets[from], step_masks.knight[from], others, open);
+            add_steps<CAPTURES_ONLY, SIGN>(w, from, piece, knight_targets[from], step_masks.knight[from], others, open);
         } else if (piece == bishop) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_NORTHEAST, DIR_SOUTHEAST, others, open);
+            add_lines<CAPTURES_ONLY, SIGN>(w, from, piece, DIR_NORTHEAST, DIR_SOUTHEAST, others, open);
         } else if (piece == rook) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTH, others, open);
+            add_lines<CAPTURES_ONLY, SIGN>(w, from, piece, DIR_EAST, DIR_SOUTH, others, open);
         } else if (piece == queen) {
-            add_lines<CAPTURES_ONLY, SIGN>(out, from, piece, DIR_EAST, DIR_SOUTHEAST, others, open);
+            add_lines<CAPTURES_ONLY, SIGN>(w, from, piece, DIR_EAST, DIR_SOUTHEAST, others, open);
         } else if (piece == king) {
-            add_steps<CAPTURES_ONLY, SIGN>(out, from, piece, king_targets[from], step_masks.king[from], others, open);
+            add_steps<CAPTURES_ONLY, SIGN>(w, from, piece, king_targets[from], step_masks.king[from], others, open);
             // Castling starts from the home square only, so a second king on
             // an edited board does not repeat it.
             if (!CAPTURES_ONLY && from == castle_rules[SIDE == WHITE ? 0 : 2].king_from)
-                add_castling<SIDE>(out, castle_word[game_ply]);
+                add_castling<SIDE>(w, castle_word[game_ply]);
         }
+    };
+    if constexpr (!LEGAL) {
+        // While the row has room for any one piece's moves, the pieces go
+        // to a writer that does not look at the row's end.
+        MoveWriter<OUT, EXACT, false> roomy{list};
+        const Move* const last_roomy = list + (MAX_MOVES - ROOM_PER_PIECE);
+        for (; pieces && roomy.next <= last_roomy; pieces &= pieces - 1) piece_moves(roomy, lowest_square(pieces));
+        out.next = roomy.next;
     }
-    if constexpr (LEGAL) *generated = out.generated;
+    for (; pieces; pieces &= pieces - 1) piece_moves(out, lowest_square(pieces));
+    if constexpr (!EXACT) {
+        if (out.overflow) return side_moves<SIDE, CAPTURES_ONLY, OUT, true>(list, safety, generated);
+    } else if constexpr (LEGAL) {
+        if (generated) *generated = out.generated;
+    }
     if constexpr (OUT == Output::LEGAL_COUNT) return out.counted;
     return static_cast<int>(out.next - out.list);
 }
@@ -381,20 +485,19 @@ int generate_captures(Move* list, int side) {
 }
 
 int generate_evasions(Move* list, const KingSafety& safety, int* generated) {
-    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
-                                : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
+    if (generated)
+        return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
+                                    : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
+    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL, false>(list, &safety)
+                                : side_moves<BLACK, false, Output::LEGAL, false>(list, &safety);
 }
 
-int generate_legal_moves(Move* list, int side) {
-    int generated;
-    return generate_evasions(list, king_safety(side), &generated);
-}
+int generate_legal_moves(Move* list, int side) { return generate_evasions(list, king_safety(side), nullptr); }
 
 int count_legal_moves(int side) {
     const KingSafety safety = king_safety(side);
-    int generated;
-    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated)
-                         : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety, &generated);
+    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT, false>(nullptr, &safety)
+                         : side_moves<BLACK, false, Output::LEGAL_COUNT, false>(nullptr, &safety);
 }
 
 namespace {

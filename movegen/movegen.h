@@ -19,7 +19,8 @@ int generate_moves(Move* list, int side);
 int generate_captures(Move* list, int side);
 // The legal moves of generate_moves(list, safety.side) in their order, for
 // safety = king_safety(side) (the search calls it in check); *generated gets
-// the count generate_moves returns. Illegal moves are never written.
+// the count generate_moves returns, unless generated is nullptr (which spares
+// counting them). Illegal moves are never written.
 int generate_evasions(Move* list, const KingSafety& safety, int* generated);
 // The legal moves of side, in generation order.
 int generate_legal_moves(Move* list, int side);

@@ -28,8 +28,7 @@ namespace {
         // Most moves do not meet the check: they are dropped before picking.
         // The others keep their order, which is all the picker looks at.
         // Key 0: the hash-move lookup of the ordering finds nothing here.
-        int generated;
-        count = generate_evasions(move_list[p], safety, &generated);
+        count = generate_evasions(move_list[p], safety, nullptr);
         first = score_moves(count, move_list[p], move_score[p], 0, side);
     } else {
         if (high > alpha) {

@@ -457,6 +457,40 @@ void expect_generated_move_agrees(const char* where) {
     }
 }
 
+// Without a count to return, the evasion generator only bounds the number of
+// moves of the full list, and generates again with the count where the bound
+// comes near a row's size: the moves written, and the legal count, are those
+// of the counting run. The boards full of queens overrun the bound (and the
+// row); the others stay clear of it, some in check, some promoting.
+TEST_F(MovegenTest, EvasionsWithoutTheCountAreTheSameMoves) {
+    const char* const fens[] = {
+        START_POSITION_FEN,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/8/8/8/8/8/4q3/R3K2R w KQ - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "4k3/8/8/2pP4/8/8/8/4K3 w - c6 0 1",
+        "QQQQQQQQ/QQQQQQQQ/8/8/7k/8/8/K7 b - - 0 1",
+        "QQQQQQQQ/QQQQQQQQ/QQQQQ3/8/8/8/8/K5k1 w - - 0 1",
+        "1QQQQQQk/8/8/8/8/8/8/K7 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        load(fen);
+        for (int side : {WHITE, BLACK}) {
+            SCOPED_TRACE(side == WHITE ? "white" : "black");
+            const KingSafety safety = king_safety(side);
+            Move counted_list[MAX_MOVES], bounded_list[MAX_MOVES];
+            int generated = -1;
+            const int counted = generate_evasions(counted_list, safety, &generated);
+            EXPECT_GE(generated, counted);
+            const int bounded = generate_evasions(bounded_list, safety, nullptr);
+            ASSERT_EQ(bounded, counted);
+            for (int i = 0; i < counted; i++) EXPECT_EQ(move_bits(bounded_list[i]), move_bits(counted_list[i])) << i;
+            EXPECT_EQ(count_legal_moves(side), counted);
+        }
+    }
+}
+
 TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
     std::ifstream in(std::string(VELMARCH_TEST_DATA_DIR) + "/perft.txt");
     std::vector<std::string> fens;
@@ -486,9 +520,10 @@ TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
         expect_generated_move_agrees(fen.c_str());
         // Random legal moves from there, the position checked every few plies.
         for (int ply = 1; ply <= 12; ply++) {
-            const std::vector<Move> moves = legal_moves(side_to_move);
-            if (moves.empty()) break;
-            make_move(moves[random() % moves.size()]);
+            Move moves[MAX_MOVES];
+            const int n = generate_legal_moves(moves, side_to_move);
+            if (n == 0) break;
+            make_move(moves[random() % n]);
             side_to_move ^= 1;
             if (ply % 3 == 0) expect_generated_move_agrees((fen + " +" + std::to_string(ply)).c_str());
         }

@@ -17,14 +17,17 @@ namespace {
 
 // The rest of a node that the ply limit and the low bound of its static
 // score did not settle: out of check, standing pat (high is the static
-// score's upper bound) and the captures; in check, the evasions. Kept out of
-// line: most nodes end before this, and those do without its frame.
-[[gnu::noinline]] int quiescence_moves(int alpha, int beta, int high, const KingSafety& safety) {
+// score's upper bound) and the captures; in check, the evasions. lines =
+// king_lines(side_to_move). Kept out of line: most nodes end before this,
+// and those do without its frame and without building the KingSafety.
+[[gnu::noinline]] int quiescence_moves(int alpha, int beta, int high, KingLines lines) {
     const int p = search_ply;
     const int side = side_to_move;
-    const bool in_check = safety.checkers != 0;
+    const bool in_check = lines.checkers != 0;
     int count, first;
+    KingSafety safety;
     if (in_check) {
+        safety = king_safety(side, lines);
         // Most moves do not meet the check: they are dropped before picking.
         // The others keep their order, which is all the picker looks at.
         // Key 0: the hash-move lookup of the ordering finds nothing here.
@@ -38,6 +41,8 @@ namespace {
             if (stand > alpha) alpha = stand;
         }
         count = generate_captures(move_list[p], side);
+        if (count == 0) return alpha;
+        safety = king_safety(side, lines);
         first = score_captures(count, move_list[p], move_score[p]);
     }
 
@@ -93,14 +98,14 @@ int quiescence(int alpha, int beta) {
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
 
-    const KingSafety safety = king_safety(side_to_move);
+    const KingLines lines = king_lines(side_to_move);
     // Standing pat needs the static score only where it falls between alpha
     // and beta: bounds from the position's piece terms settle many nodes
     // without the line pieces' control.
     int low = 0, high = 0;
-    if (safety.checkers == 0) {
+    if (lines.checkers == 0) {
         evaluation_bounds(low, high);
         if (low >= beta) return beta;
     }
-    return quiescence_moves(alpha, beta, high, safety);
+    return quiescence_moves(alpha, beta, high, lines);
 }

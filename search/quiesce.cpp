@@ -15,12 +15,11 @@
 
 namespace {
 
-// The rest of a node that the ply limit and the low bound of its static
-// score did not settle: out of check, standing pat (high is the static
-// score's upper bound) and the captures; in check, the evasions. lines =
+// The moves of a node that the ply limit and the static score did not
+// settle: out of check the captures, in check the evasions. lines =
 // king_lines(side_to_move). Kept out of line: most nodes end before this,
 // and those do without its frame and without building the KingSafety.
-[[gnu::noinline]] int quiescence_moves(int alpha, int beta, int high, KingLines lines) {
+[[gnu::noinline]] int quiescence_moves(int alpha, int beta, KingLines lines) {
     const int p = search_ply;
     const int side = side_to_move;
     const bool in_check = lines.checkers != 0;
@@ -35,11 +34,6 @@ namespace {
         count = generate_evasions(move_list[p], safety, &generated);
         first = score_moves(count, move_list[p], move_score[p], 0, side);
     } else {
-        if (high > alpha) {
-            const int stand = evaluate();
-            if (stand >= beta) return beta;
-            if (stand > alpha) alpha = stand;
-        }
         count = generate_captures(move_list[p], side);
         if (count == 0) return alpha;
         safety = king_safety(side, lines);
@@ -99,13 +93,19 @@ int quiescence(int alpha, int beta) {
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
 
     const KingLines lines = king_lines(side_to_move);
-    // Standing pat needs the static score only where it falls between alpha
-    // and beta: bounds from the position's piece terms settle many nodes
-    // without the line pieces' control.
-    int low = 0, high = 0;
+    // Out of check the side to move may stand pat. That needs the static
+    // score only where it falls between alpha and beta: bounds from the
+    // position's piece terms settle many nodes without the line pieces'
+    // control.
     if (lines.checkers == 0) {
+        int low, high;
         evaluation_bounds(low, high);
         if (low >= beta) return beta;
+        if (high > alpha) {
+            const int stand = evaluate();
+            if (stand >= beta) return beta;
+            if (stand > alpha) alpha = stand;
+        }
     }
-    return quiescence_moves(alpha, beta, high, lines);
+    return quiescence_moves(alpha, beta, lines);
 }

@@ -15,11 +15,56 @@
 
 namespace {
 
+[[gnu::noinline]] int quiescence_moves(int alpha, int beta, KingLines lines);
+
+// A node, up to its moves. The caller of the first node (First) may have set
+// stop_search; below it a node is entered only while stop_search is clear,
+// and only the poll sets it, so there the poll alone needs the test.
+template <bool First>
+[[gnu::always_inline]] inline int quiescence_node(int alpha, int beta) {
+    const int p = search_ply;
+
+    node_count++;
+    pv_length[p] = p;
+    if (p > selective_depth) selective_depth = p;
+
+    // Capture trees can be vast (an edited board full of queens): poll input
+    // and clock here as the main search does, and unwind once stop_search is
+    // set; the caller drops the score of an interrupted subtree.
+    if (node_count > next_poll_nodes) {
+        next_poll_nodes += POLL_INTERVAL;
+        if (check_input_and_time()) stop_search = STOP_NOW;
+        if (!First && stop_search) return alpha;
+    }
+    if (First && stop_search) return alpha;
+
+    // The per-ply tables end at MAX_PLY, and update_pv reads the row below
+    // this one: the last ply takes the static score, inside the window.
+    if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
+
+    const KingLines lines = king_lines(side_to_move);
+    // Out of check the side to move may stand pat. That needs the static
+    // score only where it falls between alpha and beta: bounds from the
+    // position's piece terms settle many nodes without the line pieces'
+    // control.
+    if (lines.checkers == 0) {
+        int low, high;
+        evaluation_bounds(low, high);
+        if (low >= beta) return beta;
+        if (high > alpha) {
+            const int stand = evaluate();
+            if (stand >= beta) return beta;
+            if (stand > alpha) alpha = stand;
+        }
+    }
+    return quiescence_moves(alpha, beta, lines);
+}
+
 // The moves of a node that the ply limit and the static score did not
 // settle: out of check the captures, in check the evasions. lines =
 // king_lines(side_to_move). Kept out of line: most nodes end before this,
 // and those do without its frame and without building the KingSafety.
-[[gnu::noinline]] int quiescence_moves(int alpha, int beta, KingLines lines) {
+int quiescence_moves(int alpha, int beta, KingLines lines) {
     const int p = search_ply;
     const int side = side_to_move;
     const bool in_check = lines.checkers != 0;
@@ -52,7 +97,7 @@ namespace {
             make_move(m);
             search_ply++;
             side_to_move ^= 1;
-            score = -quiescence(-beta, -alpha);
+            score = -quiescence_node<false>(-beta, -alpha);
             search_ply--;
             side_to_move ^= 1;
             unmake_move();
@@ -72,40 +117,4 @@ namespace {
 
 }  // namespace
 
-int quiescence(int alpha, int beta) {
-    const int p = search_ply;
-
-    node_count++;
-    pv_length[p] = p;
-    if (p > selective_depth) selective_depth = p;
-
-    // Capture trees can be vast (an edited board full of queens): poll input
-    // and clock here as the main search does, and unwind once stop_search is
-    // set; the caller drops the score of an interrupted subtree.
-    if (node_count > next_poll_nodes) {
-        next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = STOP_NOW;
-    }
-    if (stop_search) return alpha;
-
-    // The per-ply tables end at MAX_PLY, and update_pv reads the row below
-    // this one: the last ply takes the static score, inside the window.
-    if (p >= MAX_PLY - 1) return std::clamp(evaluate(), alpha, beta);
-
-    const KingLines lines = king_lines(side_to_move);
-    // Out of check the side to move may stand pat. That needs the static
-    // score only where it falls between alpha and beta: bounds from the
-    // position's piece terms settle many nodes without the line pieces'
-    // control.
-    if (lines.checkers == 0) {
-        int low, high;
-        evaluation_bounds(low, high);
-        if (low >= beta) return beta;
-        if (high > alpha) {
-            const int stand = evaluate();
-            if (stand >= beta) return beta;
-            if (stand > alpha) alpha = stand;
-        }
-    }
-    return quiescence_moves(alpha, beta, lines);
-}
+int quiescence(int alpha, int beta) { return quiescence_node<true>(alpha, beta); }

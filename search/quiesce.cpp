@@ -15,6 +15,7 @@
 
 namespace {
 
+template <bool InCheck>
 [[gnu::noinline]] int quiescence_moves(int alpha, int beta, KingLines lines);
 
 // A node, up to its moves. The caller of the first node (First) may have set
@@ -57,26 +58,27 @@ template <bool First>
             if (stand > alpha) alpha = stand;
         }
     }
-    return quiescence_moves(alpha, beta, lines);
+    return lines.checkers ? quiescence_moves<true>(alpha, beta, lines) : quiescence_moves<false>(alpha, beta, lines);
 }
 
 // The moves of a node that the ply limit and the static score did not
-// settle: out of check the captures, in check the evasions. lines =
-// king_lines(side_to_move). Kept out of line: most nodes end before this,
-// and those do without its frame and without building the KingSafety.
+// settle: out of check (InCheck false) the captures, in check the evasions.
+// lines = king_lines(side_to_move). Kept out of line: most nodes end before
+// this, and those do without its frame and without building the KingSafety.
+template <bool InCheck>
 int quiescence_moves(int alpha, int beta, KingLines lines) {
     const int p = search_ply;
     const int side = side_to_move;
-    const bool in_check = lines.checkers != 0;
     int count, first;
     KingSafety safety;
-    if (in_check) {
+    if constexpr (InCheck) {
         safety = king_safety(side, lines);
         // Most moves do not meet the check: they are dropped before picking.
         // The others keep their order, which is all the picker looks at.
-        // Key 0: the hash-move lookup of the ordering finds nothing here.
         int generated;
         count = generate_evasions(move_list[p], safety, &generated);
+        if (count == 0) return p - INF_SCORE;  // mated here
+        // Key 0: the hash-move lookup of the ordering finds nothing here.
         first = score_moves(count, move_list[p], move_score[p], 0, side);
     } else {
         count = generate_captures(move_list[p], side);
@@ -85,15 +87,13 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
         first = score_captures(count, move_list[p], move_score[p]);
     }
 
-    bool legal_found = false;
     MovePicker picker(move_score[p], count, first);
     for (int n = 0; n < count; n++) {
         const int i = picker.next();
         const Move& m = move_list[p][i];  // the row of this ply stays as it is below
         int score = -INF_SCORE;  // a move that leaves the king attacked
         // The evasions are legal already.
-        if (in_check || !leaves_king_attacked(safety, m)) {
-            legal_found = true;
+        if (InCheck || !leaves_king_attacked(safety, m)) {
             make_move(m);
             search_ply++;
             side_to_move ^= 1;
@@ -110,8 +110,6 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
             update_pv(m, p);
         }
     }
-
-    if (!legal_found && in_check) return p - INF_SCORE;  // mated here
     return alpha;
 }
 

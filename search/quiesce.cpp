@@ -79,14 +79,15 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
         count = generate_evasions(move_list[p], safety, &generated);
         if (count == 0) return p - INF_SCORE;  // mated here
         // Key 0: the hash-move lookup of the ordering finds nothing here.
-        first = score_moves(count, move_list[p], move_score[p], 0, side);
+        first = count > 1 ? score_moves(count, move_list[p], move_score[p], 0, side) : 0;
     } else {
         count = generate_captures(move_list[p], side);
         if (count == 0) return alpha;
         safety = king_safety(side, lines);
-        first = score_captures(count, move_list[p], move_score[p]);
+        first = count > 1 ? score_captures(count, move_list[p], move_score[p]) : 0;
     }
 
+    // A single move needs no scores: the picker's first pick is first.
     MovePicker picker(move_score[p], count, first);
     for (int n = 0; n < count; n++) {
         const int i = picker.next();

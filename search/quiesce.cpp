@@ -92,18 +92,17 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
     for (int n = 0; n < count; n++) {
         const int i = picker.next();
         const Move& m = move_list[p][i];  // the row of this ply stays as it is below
-        int score = -INF_SCORE;  // a move that leaves the king attacked
-        // The evasions are legal already.
-        if (InCheck || !leaves_king_attacked(safety, m)) {
-            make_move(m);
-            search_ply++;
-            side_to_move ^= 1;
-            score = -quiescence_node<false>(-beta, -alpha);
-            search_ply--;
-            side_to_move ^= 1;
-            unmake_move();
-        }
-        if (stop_search) return alpha;
+        // The evasions are legal already; a move that leaves the king
+        // attacked is skipped.
+        if (!InCheck && leaves_king_attacked(safety, m)) continue;
+        make_move(m);
+        search_ply++;
+        side_to_move ^= 1;
+        const int score = -quiescence_node<false>(-beta, -alpha);
+        search_ply--;
+        side_to_move ^= 1;
+        unmake_move();
+        if (stop_search) return alpha;  // only a searched move can have set it
 
         if (score > alpha) {
             if (score >= beta) return beta;

@@ -114,20 +114,19 @@ int is_attacked(int square, int side) {
 
 namespace {
 
-// king_safety with the enemy's colour Sign as a template argument, so that
-// each set is read at a fixed address.
+// king_lines with the enemy's colour Sign as a template argument, so that
+// each set is read at a fixed address. A line piece on the king's lines
+// checks when nothing stands between them, and pins the one piece that does.
 template <int Sign>
-KingSafety safety_against(int side) {
-    constexpr int sign = Sign;
-    const int square = king_square[side];
+KingLines lines_against(int square) {
     assert(square >= 0 && square < 64);
     const PieceSets& sets = piece_sets;
-    Bitboard checkers = (pawn_origins(square, sign) & sets.of(sign * PAWN)) |
-                        (step_masks.knight[square] & sets.of(sign * KNIGHT)) |
-                        (step_masks.king[square] & sets.of(sign * KING));
-    const Bitboard queens = sets.of(sign * QUEEN);
-    const Bitboard straight = (sets.of(sign * ROOK) | queens) & line_reach.straight[square];
-    const Bitboard diagonal = (sets.of(sign * BISHOP) | queens) & line_reach.diagonal[square];
+    Bitboard checkers = (pawn_origins(square, Sign) & sets.of(Sign * PAWN)) |
+                        (step_masks.knight[square] & sets.of(Sign * KNIGHT)) |
+                        (step_masks.king[square] & sets.of(Sign * KING));
+    const Bitboard queens = sets.of(Sign * QUEEN);
+    const Bitboard straight = (sets.of(Sign * ROOK) | queens) & line_reach.straight[square];
+    const Bitboard diagonal = (sets.of(Sign * BISHOP) | queens) & line_reach.diagonal[square];
     Bitboard pinned = 0;
     for (Bitboard b = straight | diagonal; b; b &= b - 1) {
         const int slider = lowest_square(b);
@@ -135,19 +134,21 @@ KingSafety safety_against(int side) {
         if (!between) checkers |= square_bit(slider);
         else if (!(between & (between - 1))) pinned |= between;
     }
-
-    Bitboard blocks = 0;
-    if (checkers != 0 && (checkers & (checkers - 1)) == 0) {
-        const int checker = lowest_square(checkers);
-        blocks = square_bit(checker);
-        blocks |= squares_between(square, checker);
-    }
-    return KingSafety{side, square, Sign < 0 ? KING : -KING, checkers, blocks, pinned};
+    return KingLines{checkers, pinned};
 }
 
 }  // namespace
 
-KingSafety king_safety(int side) { return side == WHITE ? safety_against<-1>(side) : safety_against<1>(side); }
+KingLines king_lines(int side) {
+    return side == WHITE ? lines_against<-1>(king_square[side]) : lines_against<1>(king_square[side]);
+}
+
+Bitboard check_blocks(int square, Bitboard checkers) {
+    assert(square >= 0 && square < 64 && checkers != 0);
+    if (checkers & (checkers - 1)) return 0;
+    const int checker = lowest_square(checkers);
+    return square_bit(checker) | squares_between(square, checker);
+}
 
 bool leaves_pin_line(const KingSafety& safety, Move m) {
     return line_directions.from_to[safety.square][m.to] != line_directions.from_to[safety.square][m.from];

@@ -10,8 +10,22 @@
 // square counts as attacking it.
 int is_attacked(int square, int side);
 
-// The pieces that check side's king (on king_square[side]), found once for
-// the legality tests of a node's moves.
+// The enemy pieces that check side's king (on king_square[side]) and the
+// squares that alone stand between it and an enemy line piece on their line,
+// found in one pass over the enemy line pieces on the king's lines. Two sets,
+// returned in registers: most quiescence nodes need only the checkers.
+struct KingLines {
+    Bitboard checkers;
+    Bitboard pinned;
+};
+KingLines king_lines(int side);
+// The squares where a move meets the checks of checkers (not empty) on a
+// king on square: with one checker its square and the squares between it
+// and the king; none in double check.
+Bitboard check_blocks(int square, Bitboard checkers);
+
+// What the legality tests of a node's moves need about side's king, found
+// once per node.
 struct KingSafety {
     int side;
     int square;         // king_square[side]
@@ -20,7 +34,18 @@ struct KingSafety {
     Bitboard blocks;    // with one checker: its square and the squares between it and the king; else 0
     Bitboard pinned;    // squares that alone stand between the king and an enemy line piece on that line
 };
-KingSafety king_safety(int side);
+// With lines = king_lines(side). Inline, so that a caller builds it only
+// where it needs it, and keeps the fields it reads where it likes.
+inline KingSafety king_safety(int side, KingLines lines) {
+    const int square = king_square[side];
+    return KingSafety{side,
+                      square,
+                      side == WHITE ? KING : -KING,
+                      lines.checkers,
+                      lines.checkers ? check_blocks(square, lines.checkers) : 0,
+                      lines.pinned};
+}
+inline KingSafety king_safety(int side) { return king_safety(side, king_lines(side)); }
 
 // The full test of side's move m: is side's king attacked on the board as
 // make_move(m) leaves it? Answered from the sets before the move.

@@ -15,64 +15,14 @@
 
 namespace {
 
-// The rest of a node that the ply limit and the low bound of its static
-// score did not settle: out of check, standing pat (high is the static
-// score's upper bound) and the captures; in check, the evasions. Kept out of
-// line: most nodes end before this, and those do without its frame.
-[[gnu::noinline]] int quiescence_moves(int alpha, int beta, int high, const KingSafety& safety) {
-    const int p = search_ply;
-    const int side = side_to_move;
-    const bool in_check = safety.checkers != 0;
-    int count, first;
-    if (in_check) {
-        // Most moves do not meet the check: they are dropped before picking.
-        // The others keep their order, which is all the picker looks at.
-        // Key 0: the hash-move lookup of the ordering finds nothing here.
-        count = generate_evasions(move_list[p], safety, nullptr);
-        first = score_moves(count, move_list[p], move_score[p], 0, side);
-    } else {
-        if (high > alpha) {
-            const int stand = evaluate(alpha, beta);
-            if (stand >= beta) return beta;
-            if (stand > alpha) alpha = stand;
-        }
-        count = generate_captures(move_list[p], side);
-        first = score_captures(count, move_list[p], move_score[p]);
-    }
+template <bool InCheck>
+[[gnu::noinline]] int quiescence_moves(int alpha, int beta, KingLines lines);
 
-    bool legal_found = false;
-    MovePicker picker(move_score[p], count, first);
-    for (int n = 0; n < count; n++) {
-        const int i = picker.next();
-        const Move& m = move_list[p][i];  // the row of this ply stays as it is below
-        int score = -INF_SCORE;  // a move that leaves the king attacked
-        // The evasions are legal already.
-        if (in_check || !leaves_king_attacked(safety, m)) {
-            legal_found = true;
-            make_move(m);
-            search_ply++;
-            side_to_move ^= 1;
-            score = -quiescence(-beta, -alpha);
-            search_ply--;
-            side_to_move ^= 1;
-            unmake_move();
-        }
-        if (stop_search) return alpha;
-
-        if (score > alpha) {
-            if (score >= beta) return beta;
-            alpha = score;
-            update_pv(m, p);
-        }
-    }
-
-    if (!legal_found && in_check) return p - INF_SCORE;  // mated here
-    return alpha;
-}
-
-}  // namespace
-
-int quiescence(int alpha, int beta) {
+// A node, up to its moves. The caller of the first node (First) may have set
+// stop_search; below it a node is entered only while stop_search is clear,
+// and only the poll sets it, so there the poll alone needs the test.
+template <bool First>
+[[gnu::always_inline]] inline int quiescence_node(int alpha, int beta) {
     const int p = search_ply;
 
     node_count++;
@@ -85,21 +35,83 @@ int quiescence(int alpha, int beta) {
     if (node_count > next_poll_nodes) {
         next_poll_nodes += POLL_INTERVAL;
         if (check_input_and_time()) stop_search = STOP_NOW;
+        if (!First && stop_search) return alpha;
     }
-    if (stop_search) return alpha;
+    if (First && stop_search) return alpha;
 
     // The per-ply tables end at MAX_PLY, and update_pv reads the row below
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(alpha, beta), alpha, beta);
 
-    const KingSafety safety = king_safety(side_to_move);
-    // Standing pat needs the static score only where it falls between alpha
-    // and beta: bounds from the position's piece terms settle many nodes
-    // without the line pieces' control.
-    int low = 0, high = 0;
-    if (safety.checkers == 0) {
+    const KingLines lines = king_lines(side_to_move);
+    // Out of check the side to move may stand pat. That needs the static
+    // score only where it falls between alpha and beta: bounds from the
+    // position's piece terms settle many nodes without the line pieces'
+    // control.
+    if (lines.checkers == 0) {
+        int low, high;
         evaluation_bounds(low, high);
         if (low >= beta) return beta;
+        if (high > alpha) {
+            const int stand = evaluate(alpha, beta);
+            if (stand >= beta) return beta;
+            if (stand > alpha) alpha = stand;
+        }
     }
-    return quiescence_moves(alpha, beta, high, safety);
+    return lines.checkers ? quiescence_moves<true>(alpha, beta, lines) : quiescence_moves<false>(alpha, beta, lines);
 }
+
+// The moves of a node that the ply limit and the static score did not
+// settle: out of check (InCheck false) the captures, in check the evasions.
+// lines = king_lines(side_to_move). Kept out of line: most nodes end before
+// this, and those do without its frame and without building the KingSafety.
+template <bool InCheck>
+int quiescence_moves(int alpha, int beta, KingLines lines) {
+    const int p = search_ply;
+    const int side = side_to_move;
+    int count, first;
+    KingSafety safety;
+    if constexpr (InCheck) {
+        safety = king_safety(side, lines);
+        // Most moves do not meet the check: they are dropped before picking.
+        // The others keep their order, which is all the picker looks at.
+        count = generate_evasions(move_list[p], safety, nullptr);
+        if (count == 0) return p - INF_SCORE;  // mated here
+        // Key 0: the hash-move lookup of the ordering finds nothing here.
+        first = count > 1 ? score_moves(count, move_list[p], move_score[p], 0, side) : 0;
+    } else {
+        count = generate_captures(move_list[p], side);
+        if (count == 0) return alpha;
+        safety = king_safety(side, lines);
+        first = count > 1 ? score_captures(count, move_list[p], move_score[p]) : 0;
+    }
+
+    // A single move needs no scores: the picker's first pick is first.
+    MovePicker picker(move_score[p], count, first);
+    for (int n = 0; n < count; n++) {
+        const int i = picker.next();
+        const Move& m = move_list[p][i];  // the row of this ply stays as it is below
+        // The evasions are legal already; a move that leaves the king
+        // attacked is skipped.
+        if (!InCheck && leaves_king_attacked(safety, m)) continue;
+        make_move(m);
+        search_ply++;
+        side_to_move ^= 1;
+        const int score = -quiescence_node<false>(-beta, -alpha);
+        search_ply--;
+        side_to_move ^= 1;
+        unmake_move();
+        if (stop_search) return alpha;  // only a searched move can have set it
+
+        if (score > alpha) {
+            if (score >= beta) return beta;
+            alpha = score;
+            update_pv(m, p);
+        }
+    }
+    return alpha;
+}
+
+}  // namespace
+
+int quiescence(int alpha, int beta) { return quiescence_node<true>(alpha, beta); }

@@ -35,6 +35,23 @@ TEST_F(QuiescenceTest, StandsPatAtOrAboveBetaWithoutSearching) {
     EXPECT_EQ(node_count, 1);
 }
 
+// The main search polls before it enters quiescence: a stop it sets there
+// ends the first node at once, before the stand-pat and the captures. Below
+// that node only the poll sets it (the crowded-board test of untrusted input
+// covers a stop at a poll there).
+TEST_F(QuiescenceTest, StopSetBeforeTheFirstNodeEndsItUnsearched) {
+    load("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2");  // exd5 is there
+    stop_search = STOP_NOW;
+    EXPECT_EQ(quiescence(-INF_SCORE, INF_SCORE), -INF_SCORE);
+    EXPECT_EQ(node_count, 1);
+    EXPECT_EQ(pv_length[0], 0);
+
+    stop_search = STOP_NONE;
+    node_count = 0;
+    EXPECT_GT(quiescence(-INF_SCORE, INF_SCORE), -INF_SCORE);
+    EXPECT_GE(node_count, 2);  // exd5 searched
+}
+
 TEST_F(QuiescenceTest, QuietPositionGivesTheBetterOfAlphaAndTheEvaluation) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const int stand = evaluate();

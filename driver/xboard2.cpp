@@ -420,7 +420,8 @@ int xboard2_line(const char* line) {
     } else if (is(word, "nopost")) {
         post_thinking = 0;
     } else if (is(word, "name")) {
-        std::snprintf(opponent_name, sizeof opponent_name, "%s", args);
+        // A longer name is cut to the buffer, as the precision says.
+        std::snprintf(opponent_name, sizeof opponent_name, "%.*s", static_cast<int>(sizeof opponent_name - 1), args);
     } else if (is(word, "result")) {
         engine_side = -1;
     } else if (is(word, "memory")) {

@@ -214,6 +214,13 @@ struct MoveWriter {
     }
 };
 
+// The capture of the piece on square to, if it is the other colour's.
+template <int SIGN, typename Writer>
+void add_capture_on(Writer& out, int from, int piece, int to) {
+    const int victim = board[to];
+    if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
+}
+
 // Knight or king: the targets of its table in order. An own piece blocks.
 // others holds the squares of the other colour (and of anything that is no
 // piece code): a capture-only list skips a piece with none among its targets.
@@ -227,12 +234,7 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
         const Bitboard victims = target_mask & others;
         if (!victims) return;
         // One square to look at needs no table order.
-        if (!(victims & (victims - 1))) {
-            const int to = lowest_square(victims);
-            const int victim = board[to];
-            if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
-            return;
-        }
+        if (!(victims & (victims - 1))) return add_capture_on<SIGN>(out, from, piece, lowest_square(victims));
     }
     if (Writer::LEGAL && out.take_at_once(target_mask & open, 8)) return;
     for (int i = 1; i <= targets[0]; i++) {
@@ -264,12 +266,7 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         const Bitboard stops = reach() & others;
         if (!stops) return;
         // One square to look at needs no direction order.
-        if (!(stops & (stops - 1))) {
-            const int to = lowest_square(stops);
-            const int victim = board[to];
-            if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
-            return;
-        }
+        if (!(stops & (stops - 1))) return add_capture_on<SIGN>(out, from, piece, lowest_square(stops));
         for (int d = first_dir; d <= last_dir; d++) {
             const Bitboard stop = stops & line_masks.squares[from][d];
             if (!stop) continue;

@@ -6,25 +6,10 @@
 #include <cstring>
 
 
-int board[64];
-int king_square[2];
-int side_to_move;
+Position pos;
 int engine_side;
-int game_ply;
 int root_ply;
-int game_ply_base;
-int halfmove_clock_base;
-int castle_word[HISTORY_SIZE];
-uint64_t key_history[HISTORY_SIZE];
-PieceSets piece_sets;
-PieceTerms position_terms;
 PieceTerms piece_terms[PIECE_CODES][64];
-
-// One slot in front of the history proper: move_history[-1] is always the
-// all-zero move, so the "previous move" at game ply 0 carries no flags.
-// Nothing writes that slot.
-static Move move_history_slots[HISTORY_SIZE + 1];
-Move* const move_history = move_history_slots + 1;
 
 const int initial_board[64] = {
     ROOK,  KNIGHT,  BISHOP,  QUEEN,  KING,  BISHOP,  KNIGHT,  ROOK,
@@ -52,14 +37,14 @@ char piece_letter(int code) {
 }
 
 void setup_position() {
-    game_ply = 0;
-    game_ply_base = 0;
-    halfmove_clock_base = 0;
-    std::memset(castle_word, 0, sizeof castle_word);
+    pos.game_ply = 0;
+    pos.game_ply_base = 0;
+    pos.halfmove_clock_base = 0;
+    std::memset(pos.castle_word, 0, sizeof pos.castle_word);
 
     for (int s = A1; s <= H8; s++) {
-        if (board[s] == KING) king_square[WHITE] = s;
-        if (board[s] == -KING) king_square[BLACK] = s;
+        if (pos.board[s] == KING) pos.king_square[WHITE] = s;
+        if (pos.board[s] == -KING) pos.king_square[BLACK] = s;
     }
 
     // Rights follow from the placement alone: a king and rook on their home
@@ -67,9 +52,9 @@ void setup_position() {
     int w = 0;
     for (const CastleRule& r : castle_rules) {
         const int sign = r.side == WHITE ? 1 : -1;
-        if (board[r.king_from] != sign * KING || board[r.rook_from] != sign * ROOK) w |= r.right;
+        if (pos.board[r.king_from] != sign * KING || pos.board[r.rook_from] != sign * ROOK) w |= r.right;
     }
-    castle_word[0] = w;
+    pos.castle_word[0] = w;
     collect_position_sets();
 }
 
@@ -79,12 +64,12 @@ bool same_terms(const PieceTerms& a, const PieceTerms& b) {
     return a.low == b.low && a.high == b.high;
 }
 
-// The sets and terms of board[] as collect_position_sets builds them.
+// The sets and terms of pos.board[] as collect_position_sets builds them.
 void sets_of_board(PieceSets& sets, PieceTerms& terms) {
     sets = PieceSets{};
     terms = PieceTerms{0, 0};
     for (int square = A1; square <= H8; square++) {
-        const int code = board[square];
+        const int code = pos.board[square];
         if (code == EMPTY) continue;
         sets.occupied |= square_bit(square);
         if (code < -KING || code > KING) continue;
@@ -96,7 +81,7 @@ void sets_of_board(PieceSets& sets, PieceTerms& terms) {
 }  // namespace
 
 void collect_position_sets() {
-    sets_of_board(piece_sets, position_terms);
+    sets_of_board(pos.piece_sets, pos.position_terms);
     resum_saved_terms();
 }
 
@@ -105,23 +90,23 @@ bool board_is_ok() {
     PieceTerms terms;
     sets_of_board(sets, terms);
     for (int i = 0; i < PIECE_CODES; i++)
-        if (sets.by_code[i] != piece_sets.by_code[i]) return false;
-    if (sets.occupied != piece_sets.occupied || !same_terms(terms, position_terms)) return false;
-    for (int square : king_square)
+        if (sets.by_code[i] != pos.piece_sets.by_code[i]) return false;
+    if (sets.occupied != pos.piece_sets.occupied || !same_terms(terms, pos.position_terms)) return false;
+    for (int square : pos.king_square)
         if (square < A1 || square > H8) return false;
-    if (game_ply < 0 || game_ply >= HISTORY_SIZE) return false;
-    return (castle_word[game_ply] & ~CASTLE_WORD_BITS) == 0;
+    if (pos.game_ply < 0 || pos.game_ply >= HISTORY_SIZE) return false;
+    return (pos.castle_word[pos.game_ply] & ~CASTLE_WORD_BITS) == 0;
 }
 
 void clear_board() {
-    for (int s = A1; s <= H8; s++) board[s] = EMPTY;
+    for (int s = A1; s <= H8; s++) pos.board[s] = EMPTY;
     setup_position();
 }
 
 void write_board() {
     for (int rank = 7; rank >= 0; rank--) {
         for (int file = 0; file < 8; file++) {
-            int code = board[rank * 8 + file];
+            int code = pos.board[rank * 8 + file];
             std::printf(" %c%c", code > 0 ? '*' : ' ', piece_letter(code));
         }
         std::printf("\n");

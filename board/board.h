@@ -149,22 +149,56 @@ struct alignas(8) PieceTerms {
     }
 };
 
-extern int board[64];            // piece code on each square
-extern int king_square[2];       // king square by side; kept when a side has no king
-extern int side_to_move;         // WHITE or BLACK
-extern int engine_side;          // WHITE, BLACK, or -1 in force mode
-extern int game_ply;             // half-moves since set-up; index of the current position
-extern int root_ply;             // game_ply when the last search began
-extern int game_ply_base;        // half-moves of the game before ply 0 of the history (a FEN's move number); 0 after setup_position
-extern int halfmove_clock_base;  // quiet half-moves before ply 0 of the history (a FEN's halfmove clock); 0 after setup_position
-extern int castle_word[HISTORY_SIZE];        // castle word of the position at each ply
-extern Move* const move_history;             // move made at each ply; move_history[-1] is the empty move
-extern uint64_t key_history[HISTORY_SIZE];   // position key at each ply (written by position_key)
+// What the take-back restores as it was before the move made at a game ply,
+// side by side so that one address reaches both.
+struct SavedState {
+    // position_terms, so that the take-back restores the sum instead of
+    // working it out again (resum_saved_terms works the entries out again
+    // after piece_terms or the sum was rebuilt).
+    PieceTerms terms;
+    // king_square. The take-back restores it from here rather than from the
+    // move's origin: on an edited board with two kings of one colour, or
+    // after the king it named was taken, the square before the move need not
+    // be the moving king's.
+    int king_square[2];
+};
 
-// Kept by make_move and unmake_move; set up from board[] by setup_position
-// and collect_position_sets.
-extern PieceSets piece_sets;       // the sets of board[]
-extern PieceTerms position_terms;  // piece_terms summed over board[]
+// The move made at each game ply, with one entry in front of ply 0 that
+// always holds the all-zero move: the "previous move" at game ply 0 carries
+// no flags. Nothing writes that entry.
+struct MoveHistory {
+    Move slot[HISTORY_SIZE + 1];  // slot[ply + 1] is the move made at ply
+
+    Move& operator[](int ply) { return slot[ply + 1]; }
+    const Move& operator[](int ply) const { return slot[ply + 1]; }
+};
+
+// The one game position of the process: the board and everything kept with
+// it, valid at every node of the search (game_ply counts the search's moves
+// too). make_move and unmake_move keep all of it consistent; setup_position
+// derives it from board[] as a whole.
+struct Position {
+    int board[64];            // piece code on each square
+    int king_square[2];       // king square by side; kept when a side has no king
+    int side_to_move;         // WHITE or BLACK
+    int game_ply;             // half-moves since set-up; index of the current position
+    int game_ply_base;        // half-moves of the game before ply 0 of the history (a FEN's move number); 0 after setup_position
+    int halfmove_clock_base;  // quiet half-moves before ply 0 of the history (a FEN's halfmove clock); 0 after setup_position
+    PieceSets piece_sets;     // the sets of board[]
+    PieceTerms position_terms;             // piece_terms summed over board[]
+    int castle_word[HISTORY_SIZE];         // castle word of the position at each ply
+    MoveHistory move_history;              // move made at each ply; move_history[-1] is the empty move
+    uint64_t key_history[HISTORY_SIZE];    // position key at each ply (written by position_key)
+    SavedState saved_state[HISTORY_SIZE];  // what the take-back of the move made at each ply restores
+};
+
+extern Position pos;
+
+extern int engine_side;  // WHITE, BLACK, or -1 in force mode
+extern int root_ply;     // game_ply when the last search began
+
+// The evaluation fills it; make_move and unmake_move sum it into
+// pos.position_terms.
 extern PieceTerms piece_terms[PIECE_CODES][64];  // [code_index(code)][square]; the EMPTY entries 0
 
 extern const int initial_board[64];  // the start position
@@ -176,7 +210,7 @@ extern const int* const piece_value; // material by piece code -6..6 (a pointer 
 char piece_letter(int code);
 
 // True while the game may take one more move.
-inline bool game_move_allowed() { return game_ply < GAME_PLY_LIMIT; }
+inline bool game_move_allowed() { return pos.game_ply < GAME_PLY_LIMIT; }
 
 // Derives king squares, castle_word[0] and the piece sets and terms from
 // board and restarts the game history at ply 0 (with no half-moves before it).

@@ -256,7 +256,7 @@ int load_fen(const char* fen, char* error, size_t error_size) {
         return 0;
     }
 
-    for (int s = 0; s < 64; s++) board[s] = f.squares[s];
+    for (int s = 0; s < 64; s++) pos.board[s] = f.squares[s];
 
     // An en-passant square becomes a real double push: the pawn goes back to
     // its start square, the position is set up with its side to move, and the
@@ -266,21 +266,21 @@ int load_fen(const char* fen, char* error, size_t error_size) {
         const int step = f.side == WHITE ? -8 : +8;  // from the ep square toward the pawn
         push_to = f.ep_square + step;
         push_from = f.ep_square - step;
-        board[push_from] = board[push_to];
-        board[push_to] = EMPTY;
-        side_to_move = f.side ^ 1;
+        pos.board[push_from] = pos.board[push_to];
+        pos.board[push_to] = EMPTY;
+        pos.side_to_move = f.side ^ 1;
     } else {
-        side_to_move = f.side;
+        pos.side_to_move = f.side;
     }
 
     setup_position();
-    castle_word[0] |= ALL_RIGHTS & ~f.rights;
+    pos.castle_word[0] |= ALL_RIGHTS & ~f.rights;
 
     if (f.ep_square >= 0) {
-        const int pawn = board[push_from];
+        const int pawn = pos.board[push_from];
         make_move(Move{static_cast<uint8_t>(push_from), static_cast<uint8_t>(push_to),
                        static_cast<int8_t>(pawn), EMPTY, 0, 0, MOVE_DOUBLE_PUSH});
-        side_to_move = f.side;
+        pos.side_to_move = f.side;
     }
 
     // The clocks. The fullmove number counts from 1; Black to move is one
@@ -288,8 +288,8 @@ int load_fen(const char* fen, char* error, size_t error_size) {
     // half-moves, and being a pawn move it leaves no quiet ones before it.
     const long fullmove = std::clamp(f.fullmove, 1L, MAX_FULLMOVE);
     const int fen_ply = static_cast<int>(2 * (fullmove - 1)) + (f.side == BLACK ? 1 : 0);
-    game_ply_base = std::max(fen_ply - game_ply, 0);
-    halfmove_clock_base = f.ep_square >= 0 ? 0 : static_cast<int>(std::max(f.halfmove, 0L));
+    pos.game_ply_base = std::max(fen_ply - pos.game_ply, 0);
+    pos.halfmove_clock_base = f.ep_square >= 0 ? 0 : static_cast<int>(std::max(f.halfmove, 0L));
     return 1;
 }
 

@@ -67,14 +67,14 @@ inline int promotion_type(uint16_t flags) {
 void init_promotion_table();
 
 // Applies m (a move generated for the current position) and appends it to the
-// game history. Does not touch side_to_move or the key history.
+// game history. Does not touch pos.side_to_move or the key history.
 void make_move(const Move& m);
 
-// Takes back move_history[game_ply - 1]. Never called at game ply 0.
+// Takes back pos.move_history[pos.game_ply - 1]. Never called at game ply 0.
 void unmake_move();
 
 // Works out the summed piece terms make_move saved for the take-backs of the
-// game's moves again, back from position_terms with piece_terms as it is now
+// game's moves again, back from pos.position_terms with piece_terms as it is now
 // (after either was rebuilt; collect_position_sets calls it). A take-back
 // then restores what the step-by-step take-back would work out.
 void resum_saved_terms();

@@ -81,7 +81,7 @@ int parse_coordinate(const char* text, const Move* moves, int count, Move* out, 
 }
 
 int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
-    const int sign = side_to_move == WHITE ? 1 : -1;
+    const int sign = pos.side_to_move == WHITE ? 1 : -1;
     const char* p = text;
     int piece = 0;
 
@@ -134,7 +134,7 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
     // Castling, written with letters in either case.
     const bool long_castling = starts_with_nocase(p, "o-o-o");
     if (long_castling || starts_with_nocase(p, "o-o")) {
-        const uint16_t flag = side_to_move == WHITE ? (long_castling ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_WHITE_SHORT)
+        const uint16_t flag = pos.side_to_move == WHITE ? (long_castling ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_WHITE_SHORT)
                                                     : (long_castling ? MOVE_CASTLE_BLACK_LONG : MOVE_CASTLE_BLACK_SHORT);
         to = castle_rule_of(flag)->king_to;
         piece = sign * KING;
@@ -166,7 +166,7 @@ int match_in(const char* text, const Move* moves, int count, Move* out, bool rep
 // parse_move, with its error lines or without.
 int read_move(const char* text, Move* out, bool report) {
     Move* moves = move_list[0];
-    const int count = generate_legal_moves(moves, side_to_move);
+    const int count = generate_legal_moves(moves, pos.side_to_move);
     return match_in(text, moves, count, out, report);
 }
 

@@ -10,7 +10,7 @@
 int parse_move(const char* text, Move* out);
 // parse_move without the error line: the same answer, nothing printed.
 int match_move(const char* text, Move* out);
-// match_move against moves, count legal moves of side_to_move in the order
+// match_move against moves, count legal moves of pos.side_to_move in the order
 // generate_legal_moves gives them (match_move generates them first).
 int match_move_in(const char* text, const Move* moves, int count, Move* out);
 

@@ -103,8 +103,8 @@ void load_book() {
 void filter_book_lines() {
     in_book = 1;
     for (int j = 0; j < book_line_count; j++) book_line_alive[j] = 1;
-    for (int p = 0; p < game_ply; p++) {
-        const Move m = move_history[p];
+    for (int p = 0; p < pos.game_ply; p++) {
+        const Move m = pos.move_history[p];
         for (int j = 0; j < book_line_count; j++) {
             if (p >= BOOK_MAX_PLIES || book_moves[p][j].from != m.from || book_moves[p][j].to != m.to)
                 book_line_alive[j] = 0;
@@ -113,7 +113,7 @@ void filter_book_lines() {
 }
 
 int choose_book_move(Move* out) {
-    const int n = generate_legal_moves(move_list[0], side_to_move);
+    const int n = generate_legal_moves(move_list[0], pos.side_to_move);
 
     int k = 0;
     for (int j = 0; j < book_line_count; j++)
@@ -125,11 +125,11 @@ int choose_book_move(Move* out) {
 
     // Uniform over the surviving lines, not over distinct moves.
     const int j = book_alive_index[std::rand() % k];
-    if (book_entry_ends_line(game_ply, j)) {
+    if (book_entry_ends_line(pos.game_ply, j)) {
         in_book = 0;
         return 0;
     }
-    const BookEntry e = book_moves[game_ply][j];
+    const BookEntry e = book_moves[pos.game_ply][j];
     int index = -1;
     for (int i = 0; i < n && index < 0; i++)
         if (move_list[0][i].to == e.to && move_list[0][i].from == e.from) index = i;
@@ -147,20 +147,20 @@ void play_book_move() {
     char text[8];
     format_move_coord(text, m);
     announce_engine_move(text);
-    side_to_move ^= 1;
+    pos.side_to_move ^= 1;
     make_move_recorded(m);
     filter_book_lines();
 }
 
 void print_book_moves(bool leading_empty_line) {
     if (leading_empty_line) std::printf("\n");
-    if (!in_book || game_ply < 1) {
+    if (!in_book || pos.game_ply < 1) {
         if (!leading_empty_line) std::printf("\n");
         std::fflush(stdout);
         return;
     }
 
-    const int ply = game_ply;
+    const int ply = pos.game_ply;
     for (int j = 0; j < book_line_count; j++) book_line_shown[j] = 0;
     for (int i = 0; i < book_line_count; i++) {
         if (book_line_shown[i] || !book_line_alive[i]) continue;

@@ -32,7 +32,7 @@ namespace {
 constexpr int READ_NEXT_LINE = -1;  // the line did not end the sequence
 constexpr int INCREMENT_WEIGHT = 90;  // centiseconds of budget per second of increment
 constexpr int TIME_RESERVE = 50;      // centiseconds the budget always leaves on the clock
-constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - game_ply
+constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - pos.game_ply
 constexpr int EARLY_DIVISOR_BASE = 40;
 constexpr int LATE_DIVISOR = 20;
 constexpr int64_t CENTIS_PER_SECOND = 100;
@@ -119,7 +119,7 @@ int run_edit() {
         if (file < 'a' || file > 'h') continue;
         const char rank = edit_line[2];
         if (rank < '1' || rank > '8') continue;
-        board[(rank - '1') * 8 + (file - 'a')] = sign * type;
+        pos.board[(rank - '1') * 8 + (file - 'a')] = sign * type;
     }
     setup_position();
     game_position_changed();
@@ -143,16 +143,16 @@ int interpret_line(const char* line) {
     if (matches(line, "exit", 4)) return COMMAND_QUIT;
     if (matches(line, "post", 4)) post_thinking = 1;
     if (matches(line, "nopost", 4)) post_thinking = 0;
-    if (matches(line, "hint", 4) && !in_book && game_ply >= 1) print_hint();
+    if (matches(line, "hint", 4) && !in_book && pos.game_ply >= 1) print_hint();
 
     if (matches(line, "force", 5)) {
         engine_side = -1;
         return COMMAND_DONE;
     } else if (matches(line, "go", 2)) {
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         return COMMAND_DONE;
     } else if (matches(line, "white", 5) || matches(line, "black", 5)) {
-        if (engine_side == -1) engine_side = side_to_move ^ 1;
+        if (engine_side == -1) engine_side = pos.side_to_move ^ 1;
         return COMMAND_DONE;
     }
 
@@ -185,15 +185,15 @@ int interpret_line(const char* line) {
     }
     if (matches(line, "new", 3)) new_game();
     if (matches(line, "bk", 2)) print_book_moves();
-    if (matches(line, "undo", 4) && game_ply > 0) {
+    if (matches(line, "undo", 4) && pos.game_ply > 0) {
         unmake_move();
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         print_board();
         filter_book_lines();
         engine_turn_concluded = 0;
         return COMMAND_DONE;
     }
-    if (matches(line, "remove", 6) && game_ply > 1) {
+    if (matches(line, "remove", 6) && pos.game_ply > 1) {
         unmake_move();
         unmake_move();
         print_board();
@@ -211,7 +211,7 @@ int interpret_line(const char* line) {
     }
     make_move_recorded(move);
     if (in_book) filter_book_lines();
-    side_to_move ^= 1;
+    pos.side_to_move ^= 1;
     print_board();
     engine_turn_concluded = 0;
     return COMMAND_DONE;
@@ -235,7 +235,7 @@ int clock_capped_budget(int budget) {
 }
 
 int compute_time_budget() {
-    return time_budget_for(my_time, int64_t{level_increment} * CENTIS_PER_SECOND, game_ply_base + game_ply, 0);
+    return time_budget_for(my_time, int64_t{level_increment} * CENTIS_PER_SECOND, pos.game_ply_base + pos.game_ply, 0);
 }
 
 int clock_time_limit(int64_t clock_cs, int budget) {

@@ -68,16 +68,16 @@ int init_engine() {
 
 void new_game() {
     level_increment = 0;
-    game_ply = 0;
+    pos.game_ply = 0;
     root_ply = 0;
     engine_side = BLACK;
     mate_announced = 0;
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     book_side = -1;
     in_book = book_enabled;
     my_time = NEW_GAME_CLOCK;
     clock_known = 0;
-    std::memcpy(board, initial_board, sizeof board);
+    std::memcpy(pos.board, initial_board, sizeof pos.board);
     engine_turn_concluded = 0;
     setup_position();
     game_position_changed();
@@ -124,7 +124,7 @@ int search_for_move(const SearchLimits& limits, Move* best) {
     const int t = now_centis();
     search_start_cs = t;
     std::srand(static_cast<unsigned>(t));
-    engine_side = side_to_move;
+    engine_side = pos.side_to_move;
 
     const int saved_budget = move_time_budget;
     const int saved_depth = max_depth;
@@ -150,11 +150,11 @@ int main_loop() {
             analyze_position();
             continue;
         }
-        if (side_to_move == engine_side && !engine_turn_concluded) {
+        if (pos.side_to_move == engine_side && !engine_turn_concluded) {
             take_engine_turn();
             // Still the engine's turn: no move was made (mated, stalemate, the
             // length limit). Input is read before this position is taken up again.
-            if (side_to_move == engine_side) engine_turn_concluded = 1;
+            if (pos.side_to_move == engine_side) engine_turn_concluded = 1;
             continue;
         }
         if (handle_command() == COMMAND_QUIT) return EXIT_QUIT;

@@ -36,7 +36,7 @@ char iteration_marker() {
 
 void announce_engine_move(const char* text) {
     if (protocol == PROTOCOL_XBOARD_1) {
-        std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
+        std::printf("%d. ... %s\n", (pos.game_ply + 2) / 2, text);
     } else {
         // Without the blank that ends a non-promotion in the coordinate text.
         const int length = text[4] == ' ' ? 4 : static_cast<int>(std::strlen(text));

@@ -155,8 +155,8 @@ bool set_position() {
     int i = 1;
     bool from_start = false;
     if (word_is(i, "startpos")) {
-        std::memcpy(board, initial_board, sizeof board);
-        side_to_move = WHITE;
+        std::memcpy(pos.board, initial_board, sizeof pos.board);
+        pos.side_to_move = WHITE;
         setup_position();
         from_start = true;
         i++;
@@ -182,7 +182,7 @@ bool set_position() {
         // The loader takes any placement with one king a side, as an edit
         // does; a position whose side not to move stands in check cannot
         // arise in a game, and the search would take the king.
-        if (is_attacked(king_square[side_to_move ^ 1], side_to_move ^ 1)) {
+        if (is_attacked(pos.king_square[pos.side_to_move ^ 1], pos.side_to_move ^ 1)) {
             info_string("bad FEN, side to move: the side not to move is in check; the position is unchanged");
             return false;
         }
@@ -218,7 +218,7 @@ bool set_position() {
                 return false;
             }
             make_move_recorded(m);
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
         }
     }
     game_position_changed();
@@ -281,7 +281,7 @@ GoRequest read_go() {
 // (or with "infinite") it runs until "stop".
 SearchLimits limits_for(const GoRequest& g) {
     SearchLimits l{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
-    const int side = side_to_move;
+    const int side = pos.side_to_move;
     if (!g.infinite) {
         if (g.move_time_ms >= 0) {
             const int64_t cs = g.move_time_ms / MS_PER_CENTI;
@@ -293,7 +293,7 @@ SearchLimits limits_for(const GoRequest& g) {
             const int clock_side = g.clock_ms[side] >= 0 ? side : side ^ 1;
             const int64_t clock_cs = std::min<int64_t>(g.clock_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
             const int64_t increment_cs = std::min<int64_t>(g.increment_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
-            l.budget_cs = time_budget_for(clock_cs, increment_cs, game_ply_base + game_ply, g.moves_to_go);
+            l.budget_cs = time_budget_for(clock_cs, increment_cs, pos.game_ply_base + pos.game_ply, g.moves_to_go);
             l.hard_limit_cs = clock_time_limit(clock_cs, l.budget_cs);
         }
         if (g.depth > 0) l.depth = g.depth;
@@ -313,7 +313,7 @@ void handle_go() {
 
     // The book, when it has a move for this game.
     if (in_book && book_enabled && !g.infinite) {
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         std::srand(static_cast<unsigned>(now_centis()));
         if (book_side != engine_side) load_book();
         else filter_book_lines();

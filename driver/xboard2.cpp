@@ -84,7 +84,7 @@ void apply_time_limits() {
         move_time_budget = st_budget(st_centis);
         search_time_limit = move_time_budget;
     } else if (clock_given) {
-        move_time_budget = time_budget_for(my_time, increment_centis, game_ply_base + game_ply, 0);
+        move_time_budget = time_budget_for(my_time, increment_centis, pos.game_ply_base + pos.game_ply, 0);
         search_time_limit = clock_time_limit(my_time, move_time_budget);
     }
 }
@@ -178,7 +178,7 @@ void user_move(const char* text) {
     }
     make_move_recorded(move);
     if (in_book) filter_book_lines();
-    side_to_move ^= 1;
+    pos.side_to_move ^= 1;
     print_board();
     position_changed();
 }
@@ -203,7 +203,7 @@ void print_features() {
 
 void print_hint() {
     // The reply the last search expected, once there is one.
-    if (in_book || game_ply < 1 || pv_length[0] < 2 || pv[0][1].piece == EMPTY) return;
+    if (in_book || pos.game_ply < 1 || pv_length[0] < 2 || pv[0][1].piece == EMPTY) return;
     char text[16];
     format_move_coord(text, pv[0][1]);
     if (text[4] == ' ') text[4] = '\0';
@@ -241,9 +241,9 @@ void set_board(const char* fen) {
 }
 
 void take_back(int plies) {
-    if (game_ply < plies) return;
+    if (pos.game_ply < plies) return;
     for (int i = 0; i < plies; i++) unmake_move();
-    if (plies % 2 == 1) side_to_move ^= 1;
+    if (plies % 2 == 1) pos.side_to_move ^= 1;
     print_board();
     filter_book_lines();
     position_changed();
@@ -375,11 +375,11 @@ int xboard2_line(const char* line) {
         engine_side = -1;
     } else if (is(word, "go")) {
         analyzing = 0;
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         engine_turn_concluded = 0;
     } else if (is(word, "playother")) {
         analyzing = 0;
-        engine_side = side_to_move ^ 1;
+        engine_side = pos.side_to_move ^ 1;
         engine_turn_concluded = 0;
     } else if (is(word, "usermove")) {
         user_move(args);

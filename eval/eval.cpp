@@ -271,7 +271,7 @@ namespace {
 inline int king_placement() {
     if (game_phase == PHASE_MIDDLE_GAME) return 0;  // the factor is 0
     const int king_factor = 5 * game_phase * game_phase;
-    return king_factor * king_endgame_table[king_square[WHITE]] - king_factor * king_endgame_table[king_square[BLACK]];
+    return king_factor * king_endgame_table[pos.king_square[WHITE]] - king_factor * king_endgame_table[pos.king_square[BLACK]];
 }
 
 }  // namespace
@@ -279,12 +279,12 @@ inline int king_placement() {
 // The rooks first, then the bishops and the queens last (their four lines
 // cost most): the window is most often settled early in this order.
 int evaluate(int alpha, int beta) {
-    const bool white = side_to_move == WHITE;
-    const PieceSets& sets = piece_sets;
+    const bool white = pos.side_to_move == WHITE;
+    const PieceSets& sets = pos.piece_sets;
     const Bitboard occupied = sets.occupied;
     const ControlTables& w = control_tables[WHITE];
     const ControlTables& b = control_tables[BLACK];
-    ScoreRange r{position_terms.low + king_placement(), position_terms.high - position_terms.low,
+    ScoreRange r{pos.position_terms.low + king_placement(), pos.position_terms.high - pos.position_terms.low,
                  white ? alpha : -beta, white ? beta : -alpha};
     (void)(add_line_pieces<ROOK>(w, sets.of(ROOK), occupied, r) || add_line_pieces<ROOK>(b, sets.of(-ROOK), occupied, r) ||
            add_line_pieces<BISHOP>(w, sets.of(BISHOP), occupied, r) ||
@@ -295,11 +295,11 @@ int evaluate(int alpha, int beta) {
 }
 
 void evaluation_bounds(int& low, int& high) {
-    const PieceTerms& terms = position_terms;
+    const PieceTerms& terms = pos.position_terms;
     const int king = king_placement();
     low = terms.low + king;
     high = terms.high + king;
-    if (side_to_move != WHITE) {
+    if (pos.side_to_move != WHITE) {
         const int white_low = low;
         low = -high;
         high = -white_low;

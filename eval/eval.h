@@ -21,7 +21,7 @@ void init_eval_weights(int n);
 // working weights as they are now.
 void build_eval_tables();
 
-// Score of the current position from side_to_move's view. Inside the window
+// Score of the current position from pos.side_to_move's view. Inside the window
 // alpha..beta the score is exact; a score at or above beta may be given as
 // any bound at or above beta, and one at or below alpha (and below beta) as
 // any bound at or below alpha: all a fail-hard stand pat needs, and found

@@ -53,7 +53,7 @@ int detect_phase() {
     int white_bishop = -1;
     int black_bishop = -1;
     for (int s = A1; s <= H8; s++) {
-        int piece = board[s];
+        int piece = pos.board[s];
         if (piece == PAWN || piece == -PAWN) pawns++;
         if (piece == BISHOP) white_bishop = s;
         if (piece == -BISHOP) black_bishop = s;

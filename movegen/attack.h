@@ -10,7 +10,7 @@
 // square counts as attacking it.
 int is_attacked(int square, int side);
 
-// The enemy pieces that check side's king (on king_square[side]) and the
+// The enemy pieces that check side's king (on pos.king_square[side]) and the
 // squares that alone stand between it and an enemy line piece on their line,
 // found in one pass over the enemy line pieces on the king's lines. Two sets,
 // returned in registers: most quiescence nodes need only the checkers.
@@ -28,7 +28,7 @@ Bitboard check_blocks(int square, Bitboard checkers);
 // once per node.
 struct KingSafety {
     int side;
-    int square;         // king_square[side]
+    int square;         // pos.king_square[side]
     int king;           // side's king code
     Bitboard checkers;  // enemy pieces that attack it
     Bitboard blocks;    // with one checker: its square and the squares between it and the king; else 0
@@ -37,7 +37,7 @@ struct KingSafety {
 // With lines = king_lines(side). Inline, so that a caller builds it only
 // where it needs it, and keeps the fields it reads where it likes.
 inline KingSafety king_safety(int side, KingLines lines) {
-    const int square = king_square[side];
+    const int square = pos.king_square[side];
     return KingSafety{side,
                       square,
                       side == WHITE ? KING : -KING,

@@ -217,7 +217,7 @@ struct MoveWriter {
 // The capture of the piece on square to, if it is the other colour's.
 template <int SIGN, typename Writer>
 void add_capture_on(Writer& out, int from, int piece, int to) {
-    const int victim = board[to];
+    const int victim = pos.board[to];
     if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
 }
 
@@ -239,7 +239,7 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
     if (Writer::LEGAL && out.take_at_once(target_mask & open, 8)) return;
     for (int i = 1; i <= targets[0]; i++) {
         const int to = targets[i];
-        const int victim = board[to];
+        const int victim = pos.board[to];
         if (victim == EMPTY) {
             if (!CAPTURES_ONLY) out.add(from, to, piece, EMPTY, 0);
         } else if (victim * SIGN < 0) {
@@ -259,7 +259,7 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         return (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
                (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
     };
-    const auto reach = [&] { return reach_under(piece_sets.occupied); };
+    const auto reach = [&] { return reach_under(pos.piece_sets.occupied); };
     if (CAPTURES_ONLY) {
         // The first occupied square of each line, where it holds no piece of
         // its own colour; none: nothing to take.
@@ -271,7 +271,7 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
             const Bitboard stop = stops & line_masks.squares[from][d];
             if (!stop) continue;
             const int to = lowest_square(stop);
-            const int victim = board[to];
+            const int victim = pos.board[to];
             if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
         }
         return;
@@ -283,7 +283,7 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
         const int* line = ray[from][d];
         for (int i = 1; i <= line[0]; i++) {
             const int to = line[i];
-            const int victim = board[to];
+            const int victim = pos.board[to];
             if (victim == EMPTY) {
                 out.add(from, to, piece, EMPTY, 0);
                 continue;
@@ -317,8 +317,8 @@ constexpr CastleGaps castle_gaps = make_castle_gaps();
 // the squares between empty and those the king crosses not attacked.
 template <int SIDE>
 bool castling_open(const CastleRule& r, int rights) {
-    if ((rights & r.right) || board[r.rook_from] != Colour<SIDE>::SIGN * ROOK ||
-        (piece_sets.occupied & castle_gaps.by_corner[r.rook_from]))
+    if ((rights & r.right) || pos.board[r.rook_from] != Colour<SIDE>::SIGN * ROOK ||
+        (pos.piece_sets.occupied & castle_gaps.by_corner[r.rook_from]))
         return false;
     return !is_attacked(r.king_from, SIDE) && !is_attacked(r.rook_to, SIDE) && !is_attacked(r.king_to, SIDE);
 }
@@ -351,11 +351,11 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
     constexpr int SIGN = C::SIGN;
     constexpr int pawn = SIGN * PAWN, knight = SIGN * KNIGHT, bishop = SIGN * BISHOP, rook = SIGN * ROOK,
                   queen = SIGN * QUEEN, king = SIGN * KING;
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
 
     MoveWriter<OUT, EXACT> out{list, safety};
     constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
-    const Move previous = move_history[game_ply - 1];
+    const Move previous = pos.move_history[pos.game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
 
     // The own pieces in square order. A value that is no piece code is in no
@@ -378,7 +378,7 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
     }
     // The moves of the own piece on from, written by w.
     const auto piece_moves = [&](auto& w, int from) {
-        const int piece = board[from];
+        const int piece = pos.board[from];
         if constexpr (LEGAL) w.select_piece(from, piece == king);
 
         if (piece == pawn) {
@@ -401,40 +401,40 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
                                             C::back(at & ~FILE_A_SQUARES, -C::TOWARD_A)) & open & sets.occupied;
                     if (w.take_at_once(step | double_step | takes, 5)) {
                         if (rank == C::EN_PASSANT_RANK && double_push_to >= 0) {
-                            if (file != FILE_H && double_push_to == from + 1 && board[from + 1] == -pawn)
+                            if (file != FILE_H && double_push_to == from + 1 && pos.board[from + 1] == -pawn)
                                 w.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
-                            if (file != FILE_A && double_push_to == from - 1 && board[from - 1] == -pawn)
+                            if (file != FILE_A && double_push_to == from - 1 && pos.board[from - 1] == -pawn)
                                 w.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
                         }
                         return;
                     }
                 }
             }
-            if (board[ahead] == EMPTY) {
+            if (pos.board[ahead] == EMPTY) {
                 if (promoting) {
                     w.add_promotions(from, ahead, pawn, EMPTY, 0);
                 } else if (!CAPTURES_ONLY) {
                     w.add(from, ahead, pawn, EMPTY, MOVE_PAWN);
-                    if (rank == C::START_RANK && board[ahead + C::FORWARD] == EMPTY)
+                    if (rank == C::START_RANK && pos.board[ahead + C::FORWARD] == EMPTY)
                         w.add(from, ahead + C::FORWARD, pawn, EMPTY, MOVE_DOUBLE_PUSH);
                 }
             }
             if (file != FILE_H) {
                 const int to = from + C::TOWARD_H;
-                if (board[to] * SIGN < 0) {
-                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                if (pos.board[to] * SIGN < 0) {
+                    if (promoting) w.add_promotions(from, to, pawn, pos.board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, pos.board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
-                if (rank == C::EN_PASSANT_RANK && double_push_to == from + 1 && board[from + 1] == -pawn)
+                if (rank == C::EN_PASSANT_RANK && double_push_to == from + 1 && pos.board[from + 1] == -pawn)
                     w.add_en_passant(from, to, pawn, from + 1);
             }
             if (file != FILE_A) {
                 const int to = from + C::TOWARD_A;
-                if (board[to] * SIGN < 0) {
-                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                if (pos.board[to] * SIGN < 0) {
+                    if (promoting) w.add_promotions(from, to, pawn, pos.board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, pos.board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
-                if (rank == C::EN_PASSANT_RANK && double_push_to == from - 1 && board[from - 1] == -pawn)
+                if (rank == C::EN_PASSANT_RANK && double_push_to == from - 1 && pos.board[from - 1] == -pawn)
                     w.add_en_passant(from, to, pawn, from - 1);
             }
         } else if (piece == knight) {
@@ -450,7 +450,7 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
             // Castling starts from the home square only, so a second king on
             // an edited board does not repeat it.
             if (!CAPTURES_ONLY && from == castle_rules[SIDE == WHITE ? 0 : 2].king_from)
-                add_castling<SIDE>(w, castle_word[game_ply]);
+                add_castling<SIDE>(w, pos.castle_word[pos.game_ply]);
         }
     };
     if constexpr (!LEGAL) {
@@ -508,7 +508,7 @@ namespace {
 template <int SIDE>
 bool side_moves_fit_row() {
     constexpr int SIGN = Colour<SIDE>::SIGN;
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
     const Bitboard pawns = sets.of(SIGN * PAWN);
     const Bitboard promoting = pawns & (RANK_1_SQUARES << (8 * Colour<SIDE>::PROMOTE_RANK));
     const Bitboard queens = sets.of(SIGN * QUEEN);
@@ -540,10 +540,10 @@ bool side_generated_move(Move candidate, Move* move) {
     const int from = candidate.from, to = candidate.to;
     const uint16_t flags = candidate.flags;
     if (from >= 64 || to >= 64) return false;
-    const int piece = board[from];
-    const int victim = board[to];
+    const int piece = pos.board[from];
+    const int victim = pos.board[to];
     const bool takes = victim * SIGN < 0;  // what the generator counts as a capture
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
     int captured = victim, ep_square = 0, promoted = 0;
 
     switch (piece * SIGN) {
@@ -571,16 +571,16 @@ bool side_generated_move(Move candidate, Move* move) {
         if (flags == MOVE_PAWN) {
             if (to != ahead || victim != EMPTY) return false;
         } else if (flags == MOVE_DOUBLE_PUSH) {
-            if (rank != C::START_RANK || to != ahead + C::FORWARD || board[ahead] != EMPTY || victim != EMPTY)
+            if (rank != C::START_RANK || to != ahead + C::FORWARD || pos.board[ahead] != EMPTY || victim != EMPTY)
                 return false;
         } else if (flags == (MOVE_PAWN | MOVE_CAPTURE)) {
             if (!diagonal || !takes) return false;
         } else if (flags == (MOVE_EN_PASSANT | MOVE_CAPTURE)) {
-            const Move previous = move_history[game_ply - 1];
+            const Move previous = pos.move_history[pos.game_ply - 1];
             if (rank != C::EN_PASSANT_RANK || !diagonal || !(previous.flags & MOVE_DOUBLE_PUSH)) return false;
             // The pawn taken stands beside, on the destination's file.
             ep_square = to - C::FORWARD;
-            if (previous.to != ep_square || board[ep_square] != -piece) return false;
+            if (previous.to != ep_square || pos.board[ep_square] != -piece) return false;
             captured = -piece;
         } else {
             return false;
@@ -592,7 +592,7 @@ bool side_generated_move(Move candidate, Move* move) {
         if (piece * SIGN == KING && (flags & MOVE_CASTLE_MASK)) {
             const CastleRule* r = castle_rule_of(flags);
             if (!r || r->side != SIDE || from != r->king_from || to != r->king_to ||
-                !castling_open<SIDE>(*r, castle_word[game_ply]))
+                !castling_open<SIDE>(*r, pos.castle_word[pos.game_ply]))
                 return false;
             break;
         }

@@ -117,42 +117,42 @@ int init_hash() {
 }
 
 uint64_t compute_position_key() {
-    const int n = game_ply;
+    const int n = pos.game_ply;
     uint64_t key;
     if (n == 0) {
         key = 0;
         for (int s = 0; s < 64; s++)
-            if (board[s] != EMPTY) key ^= piece_key(s, board[s]);
-        const Move& previous = move_history[-1];
+            if (pos.board[s] != EMPTY) key ^= piece_key(s, pos.board[s]);
+        const Move& previous = pos.move_history[-1];
         if (previous.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(previous.to)];
-        key ^= castle_key(castle_word[0]);
+        key ^= castle_key(pos.castle_word[0]);
     } else {
         // Folds the move just made into the previous key: the keys of its two
         // squares as they are now and as they were before the move. Nothing
         // is taken out, so castle and file keys accumulate along the game.
-        const Move& m = move_history[n - 1];
-        key = key_history[n - 1];
-        key ^= piece_key(m.from, board[m.from]);
-        key ^= piece_key(m.to, board[m.to]);
+        const Move& m = pos.move_history[n - 1];
+        key = pos.key_history[n - 1];
+        key ^= piece_key(m.from, pos.board[m.from]);
+        key ^= piece_key(m.to, pos.board[m.to]);
         key ^= piece_key(m.from, m.piece);
         key ^= piece_key(m.to, m.captured);
         if (m.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(m.to)];
-        key ^= castle_key(castle_word[n]);
+        key ^= castle_key(pos.castle_word[n]);
     }
     return key;
 }
 
 uint64_t position_key() {
     const uint64_t key = compute_position_key();
-    key_history[game_ply] = key;
+    pos.key_history[pos.game_ply] = key;
     return key;
 }
 
 void record_position_keys() {
     static Move moves[HISTORY_SIZE];  // the game's moves while they are taken back
-    const int n = game_ply;
+    const int n = pos.game_ply;
     for (int i = n - 1; i >= 0; i--) {
-        moves[i] = move_history[i];
+        moves[i] = pos.move_history[i];
         unmake_move();
     }
     for (int i = 0; i < n; i++) {

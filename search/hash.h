@@ -49,10 +49,10 @@ int init_hash();
 // before and the move made since (from the board alone at ply 0). Writes
 // nothing.
 uint64_t compute_position_key();
-// compute_position_key(), recorded in key_history[game_ply].
+// compute_position_key(), recorded in pos.key_history[pos.game_ply].
 uint64_t position_key();
 // Records the key of every position of the game since its set-up
-// (key_history[0 .. game_ply]) by taking the moves back and making them
+// (pos.key_history[0 .. pos.game_ply]) by taking the moves back and making them
 // again: for a history made with make_move alone, such as the double push a
 // loaded FEN's en-passant square becomes.
 void record_position_keys();

@@ -104,7 +104,7 @@ int history_max;
 
 int score_node_moves(int count, const Move* moves, int* scores, const Move* hash_move) {
     const NodeMoves node = node_moves(hash_move);
-    const int last_to = move_history[game_ply - 1].to;
+    const int last_to = pos.move_history[pos.game_ply - 1].to;
     const Bitboard bonus_squares = node_move_squares(node);
 
     int best = 0;
@@ -132,7 +132,7 @@ int score_moves(int count, const Move* moves, int* scores, uint64_t key, int sid
 
 bool hash_move_scored_first(const Move& m) {
     const NodeMoves node = node_moves(&m);
-    const int score = move_order_score(m, node, node_move_squares(node), move_history[game_ply - 1].to);
+    const int score = move_order_score(m, node, node_move_squares(node), pos.move_history[pos.game_ply - 1].to);
     // Any other move: the history maximum, the pv and killer bonuses where
     // they are not m's, a recapture and the largest victim-attacker term (a
     // king taken by a pawn).
@@ -154,7 +154,7 @@ bool tactical_move_scored_first(int score) {
 }
 
 int score_captures(int count, const Move* moves, int* scores) {
-    const int last_to = move_history[game_ply - 1].to;
+    const int last_to = pos.move_history[pos.game_ply - 1].to;
     int best = 0;
     int highest = INT_MIN;
     for (int i = 0; i < count; i++) {

@@ -43,7 +43,7 @@ template <bool First>
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(alpha, beta), alpha, beta);
 
-    const KingLines lines = king_lines(side_to_move);
+    const KingLines lines = king_lines(pos.side_to_move);
     // Out of check the side to move may stand pat. That needs the static
     // score only where it falls between alpha and beta: bounds from the
     // position's piece terms settle many nodes without the line pieces'
@@ -63,12 +63,12 @@ template <bool First>
 
 // The moves of a node that the ply limit and the static score did not
 // settle: out of check (InCheck false) the captures, in check the evasions.
-// lines = king_lines(side_to_move). Kept out of line: most nodes end before
+// lines = king_lines(pos.side_to_move). Kept out of line: most nodes end before
 // this, and those do without its frame and without building the KingSafety.
 template <bool InCheck>
 int quiescence_moves(int alpha, int beta, KingLines lines) {
     const int p = search_ply;
-    const int side = side_to_move;
+    const int side = pos.side_to_move;
     int count, first;
     KingSafety safety;
     if constexpr (InCheck) {
@@ -96,10 +96,10 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
         if (!InCheck && leaves_king_attacked(safety, m)) continue;
         make_move(m);
         search_ply++;
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         const int score = -quiescence_node<false>(-beta, -alpha);
         search_ply--;
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         unmake_move();
         if (stop_search) return alpha;  // only a searched move can have set it
 

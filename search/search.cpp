@@ -33,7 +33,7 @@ namespace {
 // result. Kept out of line from the tests before it, which end most nodes.
 [[gnu::noinline]] int search_moves(int alpha, int beta, int depth, uint64_t key) {
     const int p = search_ply;
-    const int side = side_to_move;
+    const int side = pos.side_to_move;
     const int entry_alpha = alpha;
 
     node_count++;
@@ -143,11 +143,11 @@ namespace {
         if (legal) {
             legal_found = true;
             make_move(m);
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
             search_ply++;
             score = -search(-beta, -alpha, depth - 1);
             search_ply--;
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
             unmake_move();
         }
 
@@ -204,19 +204,19 @@ int search(int alpha, int beta, int depth) {
     // A horizon node below the root wants its key for the repetition test
     // alone, and after a move with non-zero flags that test has nothing to
     // look at.
-    if (depth <= 0 && p > 0 && move_history[game_ply - 1].flags != 0) {
+    if (depth <= 0 && p > 0 && pos.move_history[pos.game_ply - 1].flags != 0) {
         pv_length[p] = p;
         return quiescence(alpha, beta);
     }
 
     const uint64_t key = position_key();
-    if (depth > 0 && p > 0) prefetch_hash(key, side_to_move);
+    if (depth > 0 && p > 0) prefetch_hash(key, pos.side_to_move);
 
     // Repetition: the same key since the last move with non-zero flags, in
     // the search line or in the game before the root.
     if (p > 0) {
-        for (int i = game_ply - 1; i >= 0 && move_history[i].flags == 0; i--)
-            if (key_history[i] == key) return side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+        for (int i = pos.game_ply - 1; i >= 0 && pos.move_history[i].flags == 0; i--)
+            if (pos.key_history[i] == key) return pos.side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
     }
 
     pv_length[p] = p;

@@ -50,7 +50,7 @@ int research(int a, int b, int depth) {
 
 // Does the move at index of row 0 keep the engine's king out of attack?
 bool root_move_is_legal(int index) {
-    return !leaves_king_attacked(king_safety(side_to_move), move_list[0][index]);
+    return !leaves_king_attacked(king_safety(pos.side_to_move), move_list[0][index]);
 }
 
 }  // namespace
@@ -84,23 +84,23 @@ void shift_root_pv(int shift) {
 }
 
 int game_draw_result() {
-    const int n = game_ply;
+    const int n = pos.game_ply;
     // A set-up position brings its own count of quiet half-moves (a FEN's
     // halfmove clock); it counts when the quiet run reaches back to it.
     int quiet_before = 0;
-    if (halfmove_clock_base > 0) {
+    if (pos.halfmove_clock_base > 0) {
         int i = n - 1;
-        while (i >= 0 && move_history[i].flags == 0) i--;
-        if (i < 0) quiet_before = halfmove_clock_base;
+        while (i >= 0 && pos.move_history[i].flags == 0) i--;
+        if (i < 0) quiet_before = pos.halfmove_clock_base;
     }
     if (n < 2 && quiet_before == 0) return NO_RESULT;
     int quiet_moves = quiet_before;
     for (int i = n - 1; i >= 0; i--) {
-        if (move_history[i].flags != 0) break;
+        if (pos.move_history[i].flags != 0) break;
         if (++quiet_moves >= FIFTY_MOVE_PLIES) return FIFTY_MOVE_SCORE;
-        if (i <= n - 2 && key_history[i] == key_history[n]) {
+        if (i <= n - 2 && pos.key_history[i] == pos.key_history[n]) {
             for (int j = i - 1; j >= 0; j--)
-                if (key_history[j] == key_history[n]) return REPETITION_SCORE;
+                if (pos.key_history[j] == pos.key_history[n]) return REPETITION_SCORE;
         }
     }
     return NO_RESULT;
@@ -108,8 +108,8 @@ int game_draw_result() {
 
 int search_move(SearchOutcome* out) {
     // Set-up.
-    const int shift = game_ply - root_ply;
-    root_ply = game_ply;
+    const int shift = pos.game_ply - root_ply;
+    root_ply = pos.game_ply;
     search_ply = 0;
     node_count = 0;
     selective_depth = 0;
@@ -180,7 +180,7 @@ int search_move(SearchOutcome* out) {
 
     // Choice of the move: the first of the principal variation, if it is
     // among the legal moves; otherwise the first legal move.
-    const int count = generate_moves(move_list[0], side_to_move);
+    const int count = generate_moves(move_list[0], pos.side_to_move);
     int index = -1;
     for (int i = 0; i < count; i++)
         if (same_move(move_list[0][i], pv[0][0])) {
@@ -193,7 +193,7 @@ int search_move(SearchOutcome* out) {
         for (int i = 0; i < count && index < 0; i++)
             if (root_move_is_legal(i)) index = i;
         if (index < 0)
-            return out->code = is_attacked(king_square[side_to_move], side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
+            return out->code = is_attacked(pos.king_square[pos.side_to_move], pos.side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
     }
     out->code = 0;
     out->index = index;
@@ -232,7 +232,7 @@ int play_engine_move(int index) {
     char text[16];
     format_move_coord(text, m);
     announce_engine_move(text);
-    side_to_move ^= 1;
+    pos.side_to_move ^= 1;
     make_move(m);
     return 1;
 }

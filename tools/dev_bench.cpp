@@ -78,7 +78,7 @@ int dev_bench(int, char**) {
         }
         game_position_changed();
         root_ply = 0;
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         max_depth = position.depth;
         move_time_budget = NO_TIME_LIMIT;
         search_start_cs = now_centis();

@@ -23,15 +23,15 @@ constexpr size_t FEN_TEXT_SIZE = 256;
 // step, as in the search.
 uint64_t count_leaves(int depth, int row) {
     if (depth == 0) return 1;
-    if (depth == 1) return static_cast<uint64_t>(count_legal_moves(side_to_move));
+    if (depth == 1) return static_cast<uint64_t>(count_legal_moves(pos.side_to_move));
     Move* list = move_list[row];
-    const int count = generate_legal_moves(list, side_to_move);
+    const int count = generate_legal_moves(list, pos.side_to_move);
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
         make_move(list[i]);
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         leaves += count_leaves(depth - 1, row + 1);
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         unmake_move();
     }
     return leaves;
@@ -101,16 +101,16 @@ uint64_t perft_count(int depth) {
 
 int perft_divide(int depth, Move* moves, uint64_t* counts, int max_moves) {
     if (depth < 1 || depth > MAX_PERFT_DEPTH) return 0;
-    const int count = generate_legal_moves(move_list[0], side_to_move);
+    const int count = generate_legal_moves(move_list[0], pos.side_to_move);
     int written = 0;
     for (int i = 0; i < count && written < max_moves; i++) {
         const Move m = move_list[0][i];
         make_move(m);
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         moves[written] = m;
         counts[written] = count_leaves(depth - 1, 1);
         written++;
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         unmake_move();
     }
     return written;

@@ -88,10 +88,10 @@ void check_table() {
 // Line j agrees with every move of the game so far.
 bool agrees(int j) {
     const RefLine& line = reference[j];
-    if (game_ply > BOOK_MAX_PLIES || game_ply > static_cast<int>(line.pairs.size())) return false;
-    for (int p = 0; p < game_ply; p++)
-        if (line.pairs[p].from != static_cast<int8_t>(move_history[p].from) ||
-            line.pairs[p].to != static_cast<int8_t>(move_history[p].to))
+    if (pos.game_ply > BOOK_MAX_PLIES || pos.game_ply > static_cast<int>(line.pairs.size())) return false;
+    for (int p = 0; p < pos.game_ply; p++)
+        if (line.pairs[p].from != static_cast<int8_t>(pos.move_history[p].from) ||
+            line.pairs[p].to != static_cast<int8_t>(pos.move_history[p].to))
             return false;
     return true;
 }
@@ -103,14 +103,14 @@ void check_alive() {
 
 // One book move, if the book has one; false when the book was left.
 bool book_move() {
-    const int ply = game_ply;
-    const int side = side_to_move;
+    const int ply = pos.game_ply;
+    const int side = pos.side_to_move;
     play_book_move();
     if (!in_book) {
-        FUZZ_CHECK(game_ply == ply && side_to_move == side);
+        FUZZ_CHECK(pos.game_ply == ply && pos.side_to_move == side);
         return false;
     }
-    FUZZ_CHECK(game_ply == ply + 1 && side_to_move == (side ^ 1));
+    FUZZ_CHECK(pos.game_ply == ply + 1 && pos.side_to_move == (side ^ 1));
     check_alive();
     // Some surviving line offered exactly this move (a line alive now agrees
     // with the whole game, the move just played included).
@@ -158,9 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!book_move()) break;
     }
     // A take-back brings the lines of the shorter game back.
-    if (game_ply > 0) {
+    if (pos.game_ply > 0) {
         unmake_move();
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
         filter_book_lines();
         check_alive();
         print_book_moves();
@@ -168,10 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A move off the book (the last legal move), then the book once more.
     if (game_move_allowed()) {
-        const int count = generate_legal_moves(move_list[0], side_to_move);
+        const int count = generate_legal_moves(move_list[0], pos.side_to_move);
         if (count > 0) {
             make_move(move_list[0][count - 1]);
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
             filter_book_lines();
             check_alive();
             print_book_moves();

@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(parse_move(text, &m)) << text;
         make_move(m);
         if (in_book) filter_book_lines();
-        side_to_move ^= 1;
+        pos.side_to_move ^= 1;
     }
     std::string listing() {
         ::testing::internal::CaptureStdout();
@@ -204,16 +204,16 @@ TEST_F(BookTest, PlayedMoveIsAnnouncedMadeAndFiltered) {
         play_book_move();
         const std::string out = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(in_book, 1);
-        ASSERT_EQ(game_ply, 1);
-        ASSERT_EQ(side_to_move, BLACK);
+        ASSERT_EQ(pos.game_ply, 1);
+        ASSERT_EQ(pos.side_to_move, BLACK);
         if (out == "1. ... e2e4 \n") {
             e4++;
-            EXPECT_EQ(board[E4], PAWN);
+            EXPECT_EQ(pos.board[E4], PAWN);
             EXPECT_EQ(book_line_alive[1], 0);
         } else {
             ASSERT_EQ(out, "1. ... d2d4 \n");
             d4++;
-            EXPECT_EQ(board[D4], PAWN);
+            EXPECT_EQ(pos.board[D4], PAWN);
             EXPECT_EQ(book_line_alive[0] + book_line_alive[2], 0);
         }
     }
@@ -242,8 +242,8 @@ TEST_F(BookTest, NoPlayableMoveLeavesTheBook) {
         play_book_move();
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(in_book, 0);
-        EXPECT_EQ(game_ply, 0);
-        EXPECT_EQ(side_to_move, WHITE);
+        EXPECT_EQ(pos.game_ply, 0);
+        EXPECT_EQ(pos.side_to_move, WHITE);
     }
 }
 
@@ -255,7 +255,7 @@ TEST_F(BookTest, NoLineReachesPlySixty) {
     load(bytes + '\x40');
     filter_book_lines();
     for (int k = 0; k < 60; k++) play(cycle[k % 4]);
-    ASSERT_EQ(game_ply, 60);
+    ASSERT_EQ(pos.game_ply, 60);
     EXPECT_EQ(book_line_alive[0], 1);
     ::testing::internal::CaptureStdout();
     play_book_move();

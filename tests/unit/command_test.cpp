@@ -56,7 +56,7 @@ TEST_F(CommandTest, SideCommands) {
     EXPECT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(handle_command(), COMMAND_DONE);  // black acts like white
     EXPECT_EQ(engine_side, BLACK);
-    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(pos.side_to_move, WHITE);
 }
 
 TEST_F(CommandTest, SettingsCommands) {
@@ -92,7 +92,7 @@ TEST_F(CommandTest, TimeSetsTheBudget) {
     EXPECT_EQ(move_time_budget, 750);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    ASSERT_EQ(game_ply, 2);
+    ASSERT_EQ(pos.game_ply, 2);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(move_time_budget, 4000 / 38);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
@@ -120,26 +120,26 @@ TEST_F(CommandTest, NameIsOneBoundedWord) {
 TEST_F(CommandTest, MovesUndoAndRemove) {
     feed("e2e4\ne7e5\ng1f3\nundo\nremove\nremove\nundo\nundo\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(board[E4], PAWN);
-    EXPECT_EQ(board[E2], EMPTY);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.board[E4], PAWN);
+    EXPECT_EQ(pos.board[E2], EMPTY);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    ASSERT_EQ(game_ply, 3);
+    ASSERT_EQ(pos.game_ply, 3);
     ASSERT_EQ(handle_command(), COMMAND_DONE);  // undo: one back, side flipped
-    EXPECT_EQ(game_ply, 2);
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(board[G1], KNIGHT);
+    EXPECT_EQ(pos.game_ply, 2);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.board[G1], KNIGHT);
     ASSERT_EQ(handle_command(), COMMAND_DONE);  // remove: two back, side kept
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(board[E2], PAWN);
-    EXPECT_EQ(board[E7], -PAWN);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.board[E2], PAWN);
+    EXPECT_EQ(pos.board[E7], -PAWN);
     // remove and undo with nothing to take back are rejected: the next line.
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(engine_side, -1) << "remove, undo and undo were passed over to force";
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(CommandTest, TakeBackReentersTheBook) {
@@ -157,28 +157,28 @@ TEST_F(CommandTest, EditPlacesOnlyRealSquares) {
     feed("edit\n#\nKe1\nQd1\nPi1\nPz9\nPa0\nP\nXb2\nc\nke8\nnb8\n.\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     int pieces = 0;
-    for (int s = A1; s <= H8; s++) pieces += board[s] != EMPTY;
+    for (int s = A1; s <= H8; s++) pieces += pos.board[s] != EMPTY;
     EXPECT_EQ(pieces, 4);
-    EXPECT_EQ(board[E1], KING);
-    EXPECT_EQ(board[D1], QUEEN);
-    EXPECT_EQ(board[E8], -KING);
-    EXPECT_EQ(board[B8], -KNIGHT);
-    EXPECT_EQ(board[A2], EMPTY) << "Pi1 must not land on a2";
-    EXPECT_EQ(castle_word[0], 0x0F);
-    EXPECT_EQ(king_square[WHITE], E1);
-    EXPECT_EQ(king_square[BLACK], E8);
+    EXPECT_EQ(pos.board[E1], KING);
+    EXPECT_EQ(pos.board[D1], QUEEN);
+    EXPECT_EQ(pos.board[E8], -KING);
+    EXPECT_EQ(pos.board[B8], -KNIGHT);
+    EXPECT_EQ(pos.board[A2], EMPTY) << "Pi1 must not land on a2";
+    EXPECT_EQ(pos.castle_word[0], 0x0F);
+    EXPECT_EQ(pos.king_square[WHITE], E1);
+    EXPECT_EQ(pos.king_square[BLACK], E8);
     EXPECT_EQ(in_book, 0);
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(CommandTest, EditKeepsTheBoardWithoutHashAndStartsWithWhite) {
     feed("edit\nc\nPe4\n.\nedit\nPd4\n.\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(board[E4], -PAWN);
-    EXPECT_EQ(board[D4], PAWN);
-    EXPECT_EQ(board[E1], KING) << "no # line: the rest of the board stays";
-    EXPECT_EQ(castle_word[0], 0);
+    EXPECT_EQ(pos.board[E4], -PAWN);
+    EXPECT_EQ(pos.board[D4], PAWN);
+    EXPECT_EQ(pos.board[E1], KING) << "no # line: the rest of the board stays";
+    EXPECT_EQ(pos.castle_word[0], 0);
 }
 
 TEST_F(CommandTest, EndOfInputEndsEveryRead) {
@@ -190,7 +190,7 @@ TEST_F(CommandTest, EndOfInputEndsEveryRead) {
     // A last line without its newline is still a line.
     feed("e2e4");
     EXPECT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(pos.game_ply, 1);
     EXPECT_EQ(handle_command(), COMMAND_QUIT);
 }
 
@@ -211,8 +211,8 @@ TEST_F(CommandTest, LongAndBinaryLines) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(board[E4], PAWN);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.board[E4], PAWN);
 }
 
 TEST_F(CommandTest, IllegalMoveLinesOnStandardError) {
@@ -221,7 +221,7 @@ TEST_F(CommandTest, IllegalMoveLinesOnStandardError) {
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Illegal move (no matching move)e2e5\n\nIllegal move (no matching move)e7e8\n\n");
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(CommandTest, HintOnlyOutOfBookAfterAMove) {
@@ -247,8 +247,8 @@ TEST_F(CommandTest, NewResetsTheGame) {
     mate_announced = 1;
     engine_turn_concluded = 1;
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
     EXPECT_EQ(level_increment, 0);
     EXPECT_EQ(my_time, 30000);
     EXPECT_EQ(move_time_budget, 50) << "new keeps the budget that time set";
@@ -256,7 +256,7 @@ TEST_F(CommandTest, NewResetsTheGame) {
     EXPECT_EQ(engine_turn_concluded, 0);
     EXPECT_EQ(book_side, -1);
     EXPECT_EQ(in_book, 1);
-    EXPECT_EQ(board[E2], PAWN);
+    EXPECT_EQ(pos.board[E2], PAWN);
 }
 
 TEST(AnnounceResult, LinesByCodeAndSide) {

@@ -37,12 +37,12 @@ struct EngineState {
 
     void take() {
         settings = Settings::take();
-        std::memcpy(squares, board, sizeof squares);
-        std::memcpy(kings, king_square, sizeof kings);
-        side = side_to_move, engine = engine_side, ply = game_ply, root = root_ply;
-        std::memcpy(castle, castle_word, sizeof castle);
-        std::memcpy(moves, move_history, sizeof moves);
-        std::memcpy(keys, key_history, sizeof keys);
+        std::memcpy(squares, pos.board, sizeof squares);
+        std::memcpy(kings, pos.king_square, sizeof kings);
+        side = pos.side_to_move, engine = engine_side, ply = pos.game_ply, root = root_ply;
+        std::memcpy(castle, pos.castle_word, sizeof castle);
+        std::memcpy(moves, &pos.move_history[0], sizeof moves);
+        std::memcpy(keys, pos.key_history, sizeof keys);
         std::memcpy(white_weights, white_attack_weight, sizeof white_weights);
         std::memcpy(black_weights, black_attack_weight, sizeof black_weights);
         std::memcpy(king_table, king_endgame_table, sizeof king_table);
@@ -50,18 +50,18 @@ struct EngineState {
         stop = stop_search, search_depth_ply = search_ply, input = input_fd;
         start_cs = search_start_cs, clock = my_time, increment = level_increment;
         known_clock = clock_known, first = first_iteration, spoken = protocol;
-        ply_base = game_ply_base, halfmove_base = halfmove_clock_base;
+        ply_base = pos.game_ply_base, halfmove_base = pos.halfmove_clock_base;
         classifier = search_input_classifier, time_limit = search_time_limit, node_limit = search_node_limit;
     }
 
     void restore() const {
         settings.restore();
-        std::memcpy(board, squares, sizeof squares);
-        std::memcpy(king_square, kings, sizeof kings);
-        side_to_move = side, engine_side = engine, game_ply = ply, root_ply = root;
-        std::memcpy(castle_word, castle, sizeof castle);
-        std::memcpy(move_history, moves, sizeof moves);
-        std::memcpy(key_history, keys, sizeof keys);
+        std::memcpy(pos.board, squares, sizeof squares);
+        std::memcpy(pos.king_square, kings, sizeof kings);
+        pos.side_to_move = side, engine_side = engine, pos.game_ply = ply, root_ply = root;
+        std::memcpy(pos.castle_word, castle, sizeof castle);
+        std::memcpy(&pos.move_history[0], moves, sizeof moves);
+        std::memcpy(pos.key_history, keys, sizeof keys);
         std::memcpy(white_attack_weight, white_weights, sizeof white_weights);
         std::memcpy(black_attack_weight, black_weights, sizeof black_weights);
         std::memcpy(king_endgame_table, king_table, sizeof king_table);
@@ -69,7 +69,7 @@ struct EngineState {
         stop_search = stop, search_ply = search_depth_ply, input_fd = input;
         search_start_cs = start_cs, my_time = clock, level_increment = increment;
         clock_known = known_clock, first_iteration = first, protocol = spoken;
-        game_ply_base = ply_base, halfmove_clock_base = halfmove_base;
+        pos.game_ply_base = ply_base, pos.halfmove_clock_base = halfmove_base;
         search_input_classifier = classifier, search_time_limit = time_limit, search_node_limit = node_limit;
         build_eval_tables();  // the tables and the position's sets and terms follow
     }

@@ -29,14 +29,14 @@ const std::array<int, 64> king_table_at_start = [] {
 int reference_counts(int side, int counts[64]) {
     int material = 0;
     for (int s = A1; s <= H8; s++) {
-        int piece = board[s];
+        int piece = pos.board[s];
         if (side == WHITE ? piece <= 0 : piece >= 0) continue;
         int kind = piece < 0 ? -piece : piece;
         int f = file_of(s), r = rank_of(s);
         auto add = [&](int df, int dr, int inc, bool slide) {
             for (int ff = f + df, rr = r + dr; ff >= 0 && ff < 8 && rr >= 0 && rr < 8; ff += df, rr += dr) {
                 counts[rr * 8 + ff] += inc;
-                if (!slide || board[rr * 8 + ff] != EMPTY) break;
+                if (!slide || pos.board[rr * 8 + ff] != EMPTY) break;
             }
         };
         const int diagonal[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
@@ -254,7 +254,7 @@ TEST_F(EvalTest, KnownEndingScores) {
     game_phase = detect_phase();
     EXPECT_EQ(game_phase, 1);
     EXPECT_EQ(evaluate(), 662);
-    side_to_move = BLACK;
+    pos.side_to_move = BLACK;
     EXPECT_EQ(evaluate(), -662);
 }
 
@@ -269,9 +269,9 @@ TEST_F(EvalTest, ColourReflectionKeepsTheScore) {
             ASSERT_NE(phase, 3) << "a phase-3 sample would tilt the king table";
             game_phase = phase;
             int score = evaluate();
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
             EXPECT_EQ(evaluate(), -score) << "swapping the side to move negates the score";
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
 
             reflect_position();
             EXPECT_EQ(detect_phase(), phase);

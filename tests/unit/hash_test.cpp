@@ -253,9 +253,9 @@ TEST_F(PositionKeyTest, KnightsOutAndBackGiveTheStartKey) {
     play(F3, G1);
     play(F6, G8);
     EXPECT_EQ(position_key(), start);
-    EXPECT_EQ(key_history[4], start);
-    EXPECT_NE(key_history[1], start);
-    EXPECT_NE(key_history[2], start);
+    EXPECT_EQ(pos.key_history[4], start);
+    EXPECT_NE(pos.key_history[1], start);
+    EXPECT_NE(pos.key_history[2], start);
 }
 
 TEST_F(PositionKeyTest, TheTwoPathsToE4D5DifferInTheirFileKeys) {
@@ -266,7 +266,7 @@ TEST_F(PositionKeyTest, TheTwoPathsToE4D5DifferInTheirFileKeys) {
     play(D7, D5);
     const uint64_t direct = position_key();
     int direct_board[64];
-    std::memcpy(direct_board, board, sizeof board);
+    std::memcpy(direct_board, pos.board, sizeof pos.board);
 
     load(start);
     position_key();
@@ -276,7 +276,7 @@ TEST_F(PositionKeyTest, TheTwoPathsToE4D5DifferInTheirFileKeys) {
     play(D6, D5);
     const uint64_t roundabout = position_key();
 
-    EXPECT_EQ(std::memcmp(direct_board, board, sizeof board), 0);
+    EXPECT_EQ(std::memcmp(direct_board, pos.board, sizeof pos.board), 0);
     EXPECT_NE(direct, roundabout);
     // The direct path folds in exactly the e- and d-file keys on top.
     EXPECT_EQ(direct ^ roundabout, zobrist_ep[4] ^ zobrist_ep[3]);
@@ -285,27 +285,27 @@ TEST_F(PositionKeyTest, TheTwoPathsToE4D5DifferInTheirFileKeys) {
 TEST_F(PositionKeyTest, FullKeyFoldsTheCastleWordOfPlyZero) {
     load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     const uint64_t with_rights = position_key();
-    const int word = castle_word[0];
-    castle_word[0] = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG | CASTLED_WHITE | NO_CASTLE_BLACK_SHORT |
+    const int word = pos.castle_word[0];
+    pos.castle_word[0] = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG | CASTLED_WHITE | NO_CASTLE_BLACK_SHORT |
                      NO_CASTLE_BLACK_LONG | CASTLED_BLACK;
     const uint64_t castled = position_key();
     EXPECT_EQ(with_rights ^ castled, zobrist_castle[word] ^ zobrist_castle[63]);
-    castle_word[0] = word;
+    pos.castle_word[0] = word;
 }
 
 // compute_position_key writes nothing; position_key records what it computes,
 // and a move made with make_move_recorded leaves both keys recorded.
 TEST_F(PositionKeyTest, ComputingAKeyWritesNothingAndRecordingMovesKeepsTheChain) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    key_history[0] = 0x1234;
+    pos.key_history[0] = 0x1234;
     const uint64_t start = compute_position_key();
-    EXPECT_EQ(key_history[0], 0x1234u);
+    EXPECT_EQ(pos.key_history[0], 0x1234u);
     EXPECT_EQ(position_key(), start);
-    EXPECT_EQ(key_history[0], start);
+    EXPECT_EQ(pos.key_history[0], start);
 
     play(E2, E4);  // make_move_recorded
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(key_history[0], start);
-    EXPECT_EQ(key_history[1], compute_position_key());
-    EXPECT_NE(key_history[1], start);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.key_history[0], start);
+    EXPECT_EQ(pos.key_history[1], compute_position_key());
+    EXPECT_NE(pos.key_history[1], start);
 }

@@ -72,7 +72,7 @@ TEST_F(QuiescenceTest, InCheckSearchesTheEvasionsInsteadOfStandingPat) {
     // The bishop checks along the long diagonal and hits the rook: every
     // evasion loses the rook, so White ends well below its static score.
     load("7k/1R6/8/8/4b3/8/8/7K w - - 0 1");
-    ASSERT_TRUE(is_attacked(king_square[WHITE], WHITE));
+    ASSERT_TRUE(is_attacked(pos.king_square[WHITE], WHITE));
     const int stand = evaluate();
     const int score = quiescence(-INF_SCORE, stand);
     EXPECT_LT(score, stand);
@@ -105,13 +105,13 @@ TEST_F(QuiescenceTest, DeepCaptureSequencesStayInsideTheTables) {
     // tables: the search stops at the last ply and restores the position.
     load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     int before[64];
-    std::memcpy(before, board, sizeof board);
+    std::memcpy(before, pos.board, sizeof pos.board);
     search_ply = MAX_PLY - 6;
     const int score = quiescence(-INF_SCORE, INF_SCORE);
     EXPECT_GT(score, -INF_SCORE);
     EXPECT_LT(score, INF_SCORE);
     EXPECT_EQ(search_ply, MAX_PLY - 6);
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(std::memcmp(before, board, sizeof board), 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(std::memcmp(before, pos.board, sizeof pos.board), 0);
 }

@@ -47,13 +47,13 @@ TEST_F(MainSearchTest, RepetitionCountsAgainstTheEngineWhicheverSideReachesIt) {
         EXPECT_EQ(search(-INF_SCORE, INF_SCORE, 3), expected);
         EXPECT_EQ(node_count, 0);     // no node counted, nothing searched
         EXPECT_EQ(pv_length[1], 77);  // left as it was
-        EXPECT_EQ(key_history[4], key_history[0]);
+        EXPECT_EQ(pos.key_history[4], pos.key_history[0]);
     }
 }
 
 TEST_F(MainSearchTest, RepetitionWalkStopsAtAMoveWithFlags) {
     knights_out_and_back();
-    move_history[1].flags = MOVE_PAWN;  // pretend Black's first move was irreversible
+    pos.move_history[1].flags = MOVE_PAWN;  // pretend Black's first move was irreversible
     search_ply = 1;
     node_count = 0;
     const int score = search(-INF_SCORE, INF_SCORE, 1);
@@ -149,7 +149,7 @@ TEST_F(MainSearchTest, LastPlyOfTheTablesSearchesNoMoves) {
     load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const int stand = evaluate();
     int before[64];
-    std::memcpy(before, board, sizeof board);
+    std::memcpy(before, pos.board, sizeof pos.board);
 
     search_ply = MAX_PLY - 1;
     EXPECT_EQ(search(-INF_SCORE, INF_SCORE, 5), stand);
@@ -162,8 +162,8 @@ TEST_F(MainSearchTest, LastPlyOfTheTablesSearchesNoMoves) {
     EXPECT_GT(score, -INF_SCORE);
     EXPECT_LT(score, INF_SCORE);
     EXPECT_EQ(search_ply, MAX_PLY - 2);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(std::memcmp(before, board, sizeof board), 0);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(std::memcmp(before, pos.board, sizeof pos.board), 0);
 
     // In check at the last ply: still no move, no mate score.
     load(WHITE_MATED);
@@ -185,7 +185,7 @@ TEST_F(MainSearchTest, StopsAtTheFirstPollOnceTheTimeIsUp) {
     EXPECT_LT(node_count, 50 * POLL_INTERVAL);
     EXPECT_EQ(next_poll_nodes, 2 * POLL_INTERVAL);
     EXPECT_EQ(search_ply, 0);
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 // The marks of an iteration go with the next root line reported and are then

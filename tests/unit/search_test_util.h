@@ -29,7 +29,7 @@ constexpr int64_t TEST_HASH_BYTES = 4194304;
 // The legal move from -> to (first match, so the knight promotion for a
 // promoting pawn unless flags says otherwise); fails the test when absent.
 inline Move legal_move(int from, int to, int flags = -1) {
-    const int count = generate_legal_moves(move_list[0], side_to_move);
+    const int count = generate_legal_moves(move_list[0], pos.side_to_move);
     for (int i = 0; i < count; i++) {
         const Move m = move_list[0][i];
         if (m.from == from && m.to == to && (flags < 0 || m.flags == flags)) return m;
@@ -42,7 +42,7 @@ inline Move legal_move(int from, int to, int flags = -1) {
 // recorded, then the side flips.
 inline void play(int from, int to) {
     make_move_recorded(legal_move(from, to));
-    side_to_move ^= 1;
+    pos.side_to_move ^= 1;
 }
 
 // Engine tables, a quiet input (a pipe that stays open and empty) and the
@@ -81,7 +81,7 @@ protected:
     void load(const char* fen) {
         ASSERT_EQ(load_fen(fen), 1) << fen;
         game_position_changed();
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         root_ply = 0;
     }
 

@@ -37,11 +37,11 @@ protected:
     // distinct keys, on top of the position loaded at ply 0.
     void fake_quiet_history(int plies) {
         for (int i = 0; i < plies; i++) {
-            move_history[i] = Move{};
-            key_history[i] = 0x9E3779B97F4A7C15ULL * uint64_t(i + 1);
-            castle_word[i + 1] = castle_word[0];
+            pos.move_history[i] = Move{};
+            pos.key_history[i] = 0x9E3779B97F4A7C15ULL * uint64_t(i + 1);
+            pos.castle_word[i + 1] = pos.castle_word[0];
         }
-        game_ply = plies;
+        pos.game_ply = plies;
         root_ply = plies;
     }
     std::string out_, err_;
@@ -52,10 +52,10 @@ protected:
     // n plies of quiet moves with distinct keys; the current position is ply n.
     void quiet_game(int n) {
         for (int i = 0; i <= n; i++) {
-            move_history[i] = Move{};
-            key_history[i] = 0x1000 + uint64_t(i);
+            pos.move_history[i] = Move{};
+            pos.key_history[i] = 0x1000 + uint64_t(i);
         }
-        game_ply = n;
+        pos.game_ply = n;
     }
 };
 
@@ -67,9 +67,9 @@ TEST_F(ThinkTest, PlaysMateInOneAndKibitzesOncePerGame) {
     EXPECT_EQ(out_, "1. ... d1d8 \nkibitz Forced mate in 1 move(s) !\n");
     EXPECT_EQ(err_, "");
     EXPECT_EQ(last_score, MATE_SCORE);
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(board[D8], ROOK);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.board[D8], ROOK);
     EXPECT_EQ(mate_announced, 1);
 
     load(BACK_RANK_MATE);
@@ -91,14 +91,14 @@ TEST_F(ThinkTest, NoLegalMoveGivesTheCodeAndPlaysNothing) {
     EXPECT_EQ(run_think(), MATED_SCORE);
     EXPECT_EQ(out_, "");
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
 
     load("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(run_think(), STALEMATE_SCORE);
     EXPECT_EQ(out_, "");
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, BLACK);
 }
 
 TEST(ThinkArithmetic, AspirationWindows) {
@@ -182,7 +182,7 @@ TEST_F(ThinkTest, SearchAfterTakeBacksOrAnEditStillPlays) {
     max_depth = 2;
     EXPECT_EQ(run_think(), 0);
     EXPECT_EQ(root_ply, 0);
-    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(pos.game_ply, 1);
     EXPECT_EQ(err_, "");
 }
 
@@ -195,8 +195,8 @@ TEST_F(ThinkTest, MoveNumberCountsFullMoves) {
     move_list[0][0] = legal_move(G1, F3);  // White's sixth
     play_engine_move(0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "5. ... e7e5 \n6. ... g1f3 \n");
-    EXPECT_EQ(game_ply, 11);
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(pos.game_ply, 11);
+    EXPECT_EQ(pos.side_to_move, BLACK);
 }
 
 TEST_F(ThinkTest, FinalReportAndWhisper) {
@@ -238,7 +238,7 @@ TEST_F(ThinkTest, FiftyMoveDrawAfterTheEnginesQuietMove) {
     fake_quiet_history(99);
     EXPECT_EQ(run_think(), FIFTY_MOVE_SCORE);
     EXPECT_EQ(out_.substr(0, 8), "50. ... ");
-    EXPECT_EQ(game_ply, 100);
+    EXPECT_EQ(pos.game_ply, 100);
 
     load("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
     fake_quiet_history(98);
@@ -247,12 +247,12 @@ TEST_F(ThinkTest, FiftyMoveDrawAfterTheEnginesQuietMove) {
 
 TEST_F(DrawWalkTest, FiftyMoves) {
     quiet_game(120);
-    move_history[19].flags = MOVE_CAPTURE;  // plies 20..119 are quiet: 100 of them
+    pos.move_history[19].flags = MOVE_CAPTURE;  // plies 20..119 are quiet: 100 of them
     EXPECT_EQ(game_draw_result(), FIFTY_MOVE_SCORE);
-    move_history[20].flags = MOVE_PAWN;  // 99
+    pos.move_history[20].flags = MOVE_PAWN;  // 99
     EXPECT_EQ(game_draw_result(), 0);
     quiet_game(120);
-    move_history[119].flags = MOVE_CAPTURE;  // the engine's own move captured
+    pos.move_history[119].flags = MOVE_CAPTURE;  // the engine's own move captured
     EXPECT_EQ(game_draw_result(), 0);
     quiet_game(1);
     EXPECT_EQ(game_draw_result(), 0);
@@ -260,23 +260,23 @@ TEST_F(DrawWalkTest, FiftyMoves) {
 
 TEST_F(DrawWalkTest, ThirdOccurrence) {
     quiet_game(10);
-    key_history[6] = key_history[10];
+    pos.key_history[6] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), 0);  // second occurrence only
-    key_history[2] = key_history[10];
+    pos.key_history[2] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), REPETITION_SCORE);
     // The look further back passes moves with flags.
-    move_history[4].flags = MOVE_CAPTURE;
+    pos.move_history[4].flags = MOVE_CAPTURE;
     EXPECT_EQ(game_draw_result(), REPETITION_SCORE);
     // The walk itself stops there: an occurrence behind it does not start a look.
-    move_history[7].flags = MOVE_PAWN;
+    pos.move_history[7].flags = MOVE_PAWN;
     EXPECT_EQ(game_draw_result(), 0);
 
     // The position just before the move is never the one matched.
     quiet_game(10);
-    key_history[9] = key_history[10];
-    key_history[3] = key_history[10];
+    pos.key_history[9] = pos.key_history[10];
+    pos.key_history[3] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), 0);
-    key_history[1] = key_history[10];
+    pos.key_history[1] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), REPETITION_SCORE);
 }
 

@@ -10,6 +10,9 @@ Position pos;
 int engine_side;
 int root_ply;
 PieceTerms piece_terms[PIECE_CODES][64];
+uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];
+uint64_t zobrist_ep[10];
+uint64_t zobrist_castle[CASTLE_WORD_KEYS];
 
 const int initial_board[64] = {
     ROOK,  KNIGHT,  BISHOP,  QUEEN,  KING,  BISHOP,  KNIGHT,  ROOK,
@@ -36,7 +39,14 @@ char piece_letter(int code) {
     return code < 0 ? piece_chars[-code] : piece_chars[8 + code];
 }
 
-void setup_position() {
+uint64_t board_key() {
+    uint64_t key = 0;
+    for (int s = A1; s <= H8; s++)
+        if (pos.board[s] != EMPTY) key ^= piece_key(s, pos.board[s]);
+    return key ^ castle_key(pos.castle_word[0]);
+}
+
+void setup_position(int lost_rights) {
     pos.game_ply = 0;
     pos.game_ply_base = 0;
     pos.halfmove_clock_base = 0;
@@ -54,7 +64,8 @@ void setup_position() {
         const int sign = r.side == WHITE ? 1 : -1;
         if (pos.board[r.king_from] != sign * KING || pos.board[r.rook_from] != sign * ROOK) w |= r.right;
     }
-    pos.castle_word[0] = w;
+    pos.castle_word[0] = w | lost_rights;
+    pos.key_history[0] = board_key();
     collect_position_sets();
 }
 
@@ -96,6 +107,12 @@ bool board_is_ok() {
         if (square < A1 || square > H8) return false;
     if (pos.game_ply < 0 || pos.game_ply >= HISTORY_SIZE) return false;
     return (pos.castle_word[pos.game_ply] & ~CASTLE_WORD_BITS) == 0;
+}
+
+void start_position() {
+    std::memcpy(pos.board, initial_board, sizeof pos.board);
+    pos.side_to_move = WHITE;
+    setup_position();
 }
 
 void clear_board() {

@@ -11,6 +11,7 @@
 // options; the evaluation fills the terms table.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -188,11 +189,41 @@ struct Position {
     PieceTerms position_terms;             // piece_terms summed over board[]
     int castle_word[HISTORY_SIZE];         // castle word of the position at each ply
     MoveHistory move_history;              // move made at each ply; move_history[-1] is the empty move
-    uint64_t key_history[HISTORY_SIZE];    // position key at each ply (written by position_key)
+    uint64_t key_history[HISTORY_SIZE];    // position key at each ply
     SavedState saved_state[HISTORY_SIZE];  // what the take-back of the move made at each ply restores
 };
 
 extern Position pos;
+
+// Position keys. Every castle word value 0..63 has a key of its own.
+constexpr int CASTLE_WORD_KEYS = 64;
+// Keys drawn per square: one per piece code and one more, never read (the
+// order of the draws fixes every key).
+constexpr int ZOBRIST_PIECE_SLOTS = PIECE_CODES + 1;
+// A row holds its square's draws and is padded to sixteen keys (0, never
+// read), so that the key of a square and code is found by a shift.
+constexpr int ZOBRIST_ROW_KEYS = 16;
+static_assert(ZOBRIST_PIECE_SLOTS <= ZOBRIST_ROW_KEYS, "a row holds the keys drawn for its square");
+// Filled once at start-up (init_hash), before a position is set up.
+extern uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];  // [square][code_index(code)]
+extern uint64_t zobrist_ep[10];                       // by file of a double push's destination (0..7 read)
+extern uint64_t zobrist_castle[CASTLE_WORD_KEYS];     // by castle word
+
+inline uint64_t piece_key(int square, int code) {
+    assert(square >= 0 && square < 64 && code >= -KING && code <= KING);
+    return zobrist_piece[square][code_index(code)];
+}
+// Castle words only ever hold the six castle bits, so the mask changes
+// nothing; it keeps the read inside the key table whatever the word holds.
+inline uint64_t castle_key(int word) { return zobrist_castle[word & (CASTLE_WORD_KEYS - 1)]; }
+
+// The key of the current position. At ply 0 it is built from the board and
+// the castle word (board_key); make_move builds each later one from the key
+// before it and the move, so that two move orders to one placement may
+// differ in their keys.
+inline uint64_t position_key() { return pos.key_history[pos.game_ply]; }
+// The key of ply 0: the piece keys of the board and the key of castle_word[0].
+uint64_t board_key();
 
 extern int engine_side;  // WHITE, BLACK, or -1 in force mode
 extern int root_ply;     // game_ply when the last search began
@@ -212,9 +243,11 @@ char piece_letter(int code);
 // True while the game may take one more move.
 inline bool game_move_allowed() { return pos.game_ply < GAME_PLY_LIMIT; }
 
-// Derives king squares, castle_word[0] and the piece sets and terms from
-// board and restarts the game history at ply 0 (with no half-moves before it).
-void setup_position();
+// Derives king squares, castle_word[0] (adding lost_rights, NO_CASTLE_* bits,
+// to what the placement allows), the key and the piece sets and terms from
+// board and restarts the game history at ply 0 (with no half-moves before
+// it). The side to move is set by the caller.
+void setup_position(int lost_rights = 0);
 // Rebuilds piece_sets and position_terms from board[] alone (after board[] or
 // piece_terms was written directly).
 void collect_position_sets();
@@ -223,6 +256,8 @@ void collect_position_sets();
 // ply holds only its six bits. make_move and unmake_move assert it before and
 // after (in builds with assertions).
 bool board_is_ok();
+// The start position with White to move, set up as a whole.
+void start_position();
 // Empties the board, then setup_position().
 void clear_board();
 // Prints the board on standard output; never flushes.

@@ -273,14 +273,12 @@ int load_fen(const char* fen, char* error, size_t error_size) {
         pos.side_to_move = f.side;
     }
 
-    setup_position();
-    pos.castle_word[0] |= ALL_RIGHTS & ~f.rights;
+    setup_position(ALL_RIGHTS & ~f.rights);
 
     if (f.ep_square >= 0) {
         const int pawn = pos.board[push_from];
         make_move(Move{static_cast<uint8_t>(push_from), static_cast<uint8_t>(push_to),
                        static_cast<int8_t>(pawn), EMPTY, 0, 0, MOVE_DOUBLE_PUSH});
-        pos.side_to_move = f.side;
     }
 
     // The clocks. The fullmove number counts from 1; Black to move is one

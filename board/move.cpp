@@ -194,8 +194,20 @@ void make_move(const Move& move) {
     }
     w |= corner_rights.square[m.from] | corner_rights.square[m.to];
 
+    // The key folds the move into the key before it: the keys of its two
+    // squares as they are now (the origin is empty) and as they were before
+    // the move, the file of a double push and the new castle word. Nothing
+    // is taken out, so castle and file keys accumulate along the game.
+    uint64_t key = pos.key_history[ply];
+    key ^= piece_key(m.from, EMPTY) ^ piece_key(m.to, pos.board[m.to]);
+    key ^= piece_key(m.from, m.piece) ^ piece_key(m.to, m.captured);
+    if (m.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(m.to)];
+    key ^= castle_key(w);
+
     pos.game_ply = ply + 1;
     pos.castle_word[ply + 1] = w;
+    pos.key_history[ply + 1] = key;
+    pos.side_to_move ^= 1;
     assert(board_is_ok());
 }
 
@@ -226,6 +238,7 @@ void unmake_move() {
             pos.piece_sets.occupied ^= from_bit | to_bit;
         }
     }
+    pos.side_to_move ^= 1;
     assert(board_is_ok());
 }
 

@@ -67,10 +67,12 @@ inline int promotion_type(uint16_t flags) {
 void init_promotion_table();
 
 // Applies m (a move generated for the current position) and appends it to the
-// game history. Does not touch pos.side_to_move or the key history.
+// game history with the castle word and the key of the position it leads to;
+// the other side is then to move.
 void make_move(const Move& m);
 
-// Takes back pos.move_history[pos.game_ply - 1]. Never called at game ply 0.
+// Takes back pos.move_history[pos.game_ply - 1], the side to move with it.
+// Does nothing at game ply 0.
 void unmake_move();
 
 // Works out the summed piece terms make_move saved for the take-backs of the

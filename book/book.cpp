@@ -147,8 +147,7 @@ void play_book_move() {
     char text[8];
     format_move_coord(text, m);
     announce_engine_move(text);
-    pos.side_to_move ^= 1;
-    make_move_recorded(m);
+    make_move(m);
     filter_book_lines();
 }
 

@@ -187,7 +187,6 @@ int interpret_line(const char* line) {
     if (matches(line, "bk", 2)) print_book_moves();
     if (matches(line, "undo", 4) && pos.game_ply > 0) {
         unmake_move();
-        pos.side_to_move ^= 1;
         print_board();
         filter_book_lines();
         engine_turn_concluded = 0;
@@ -209,9 +208,8 @@ int interpret_line(const char* line) {
         std::fprintf(stderr, "Illegal move (game length limit reached)%s\n", line);
         return READ_NEXT_LINE;
     }
-    make_move_recorded(move);
+    make_move(move);
     if (in_book) filter_book_lines();
-    pos.side_to_move ^= 1;
     print_board();
     engine_turn_concluded = 0;
     return COMMAND_DONE;

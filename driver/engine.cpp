@@ -68,23 +68,19 @@ int init_engine() {
 
 void new_game() {
     level_increment = 0;
-    pos.game_ply = 0;
     root_ply = 0;
     engine_side = BLACK;
     mate_announced = 0;
-    pos.side_to_move = WHITE;
     book_side = -1;
     in_book = book_enabled;
     my_time = NEW_GAME_CLOCK;
     clock_known = 0;
-    std::memcpy(pos.board, initial_board, sizeof pos.board);
     engine_turn_concluded = 0;
-    setup_position();
+    start_position();
     game_position_changed();
 }
 
 void game_position_changed() {
-    record_position_keys();
     clear_search_tables();
     game_phase = detect_phase();
     print_board();

@@ -155,9 +155,7 @@ bool set_position() {
     int i = 1;
     bool from_start = false;
     if (word_is(i, "startpos")) {
-        std::memcpy(pos.board, initial_board, sizeof pos.board);
-        pos.side_to_move = WHITE;
-        setup_position();
+        start_position();
         from_start = true;
         i++;
     } else if (word_is(i, "fen")) {
@@ -217,8 +215,7 @@ bool set_position() {
                 info_string(text);
                 return false;
             }
-            make_move_recorded(m);
-            pos.side_to_move ^= 1;
+            make_move(m);
         }
     }
     game_position_changed();

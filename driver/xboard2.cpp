@@ -176,9 +176,8 @@ void user_move(const char* text) {
         std::fflush(stdout);
         return;
     }
-    make_move_recorded(move);
+    make_move(move);
     if (in_book) filter_book_lines();
-    pos.side_to_move ^= 1;
     print_board();
     position_changed();
 }
@@ -243,7 +242,6 @@ void set_board(const char* fen) {
 void take_back(int plies) {
     if (pos.game_ply < plies) return;
     for (int i = 0; i < plies; i++) unmake_move();
-    if (plies % 2 == 1) pos.side_to_move ^= 1;
     print_board();
     filter_book_lines();
     position_changed();

@@ -10,9 +10,6 @@
 #include "driver/options.h"
 #include "search/search.h"
 
-uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];
-uint64_t zobrist_ep[10];
-uint64_t zobrist_castle[CASTLE_WORD_KEYS];
 HashEntry* hash_table[2];
 uint32_t hash_mask;
 
@@ -29,15 +26,6 @@ constexpr int CLEARED_BYTE = 0x81;
 constexpr int REPORTED_UNIT_SHIFT = 9;
 
 namespace {
-
-inline const uint64_t& piece_key(int square, int piece) {
-    assert(square >= 0 && square < 64 && piece >= -KING && piece <= KING);
-    return zobrist_piece[square][code_index(piece)];
-}
-
-// Castle words only ever hold the six castle bits, so the mask changes
-// nothing; it keeps the read inside the key table whatever the word holds.
-inline uint64_t castle_key(int word) { return zobrist_castle[word & (CASTLE_WORD_KEYS - 1)]; }
 
 inline uint32_t rotate_left(uint32_t v) { return (v << 1) | (v >> 31); }
 
@@ -114,58 +102,6 @@ int init_hash() {
                  static_cast<long>(cells), static_cast<long>(table_bytes >> REPORTED_UNIT_SHIFT),
                  static_cast<long>(HASH_ENTRY_BYTES));
     return 1;
-}
-
-uint64_t compute_position_key() {
-    const int n = pos.game_ply;
-    uint64_t key;
-    if (n == 0) {
-        key = 0;
-        for (int s = 0; s < 64; s++)
-            if (pos.board[s] != EMPTY) key ^= piece_key(s, pos.board[s]);
-        const Move& previous = pos.move_history[-1];
-        if (previous.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(previous.to)];
-        key ^= castle_key(pos.castle_word[0]);
-    } else {
-        // Folds the move just made into the previous key: the keys of its two
-        // squares as they are now and as they were before the move. Nothing
-        // is taken out, so castle and file keys accumulate along the game.
-        const Move& m = pos.move_history[n - 1];
-        key = pos.key_history[n - 1];
-        key ^= piece_key(m.from, pos.board[m.from]);
-        key ^= piece_key(m.to, pos.board[m.to]);
-        key ^= piece_key(m.from, m.piece);
-        key ^= piece_key(m.to, m.captured);
-        if (m.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(m.to)];
-        key ^= castle_key(pos.castle_word[n]);
-    }
-    return key;
-}
-
-uint64_t position_key() {
-    const uint64_t key = compute_position_key();
-    pos.key_history[pos.game_ply] = key;
-    return key;
-}
-
-void record_position_keys() {
-    static Move moves[HISTORY_SIZE];  // the game's moves while they are taken back
-    const int n = pos.game_ply;
-    for (int i = n - 1; i >= 0; i--) {
-        moves[i] = pos.move_history[i];
-        unmake_move();
-    }
-    for (int i = 0; i < n; i++) {
-        position_key();
-        make_move(moves[i]);
-    }
-    position_key();
-}
-
-void make_move_recorded(Move m) {
-    position_key();
-    make_move(m);
-    position_key();
 }
 
 int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* has_move, Move* move) {

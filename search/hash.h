@@ -7,20 +7,6 @@
 
 constexpr int HASH_LOWER = 1, HASH_UPPER = 2, HASH_EXACT = 4;
 
-// Every castle word value 0..63 has a key of its own.
-constexpr int CASTLE_WORD_KEYS = 64;
-
-// Keys drawn per square: one per piece code and one more, never read (the
-// order of the draws fixes every key).
-constexpr int ZOBRIST_PIECE_SLOTS = PIECE_CODES + 1;
-// A row holds its square's draws and is padded to sixteen keys (0, never
-// read), so that the key of a square and code is found by a shift.
-constexpr int ZOBRIST_ROW_KEYS = 16;
-static_assert(ZOBRIST_PIECE_SLOTS <= ZOBRIST_ROW_KEYS, "a row holds the keys drawn for its square");
-extern uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];   // [square][code_index(code)]
-extern uint64_t zobrist_ep[10];          // by file of a double push's destination (0..7 read)
-extern uint64_t zobrist_castle[CASTLE_WORD_KEYS];  // by castle word
-
 struct HashEntry {
     uint64_t key;        // full key of the position stored
     int16_t score;       // side to move's view; exact mate scores rebased
@@ -45,21 +31,6 @@ uint32_t hash_cells_for_request(uint32_t request);
 // Fills the key tables (seeded with 0), sizes, allocates and clears both
 // tables and reports them on standard error; 0 when memory is lacking.
 int init_hash();
-// The key of the current position, built from the key recorded for the ply
-// before and the move made since (from the board alone at ply 0). Writes
-// nothing.
-uint64_t compute_position_key();
-// compute_position_key(), recorded in pos.key_history[pos.game_ply].
-uint64_t position_key();
-// Records the key of every position of the game since its set-up
-// (pos.key_history[0 .. pos.game_ply]) by taking the moves back and making them
-// again: for a history made with make_move alone, such as the double push a
-// loaded FEN's en-passant square becomes.
-void record_position_keys();
-// Records the key of the current position, makes m and records the key of
-// the position it leads to: a game move made this way keeps the chain of
-// recorded keys whole.
-void make_move_recorded(Move m);
 // HASH_LOWER, HASH_UPPER or HASH_EXACT when the entry for key settles the
 // node at depth (narrowing *alpha or *beta to its score), else 0. With
 // HASH_EXACT, *has_move and *move get the entry's has_move and move.

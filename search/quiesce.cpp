@@ -96,10 +96,8 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
         if (!InCheck && leaves_king_attacked(safety, m)) continue;
         make_move(m);
         search_ply++;
-        pos.side_to_move ^= 1;
         const int score = -quiescence_node<false>(-beta, -alpha);
         search_ply--;
-        pos.side_to_move ^= 1;
         unmake_move();
         if (stop_search) return alpha;  // only a searched move can have set it
 

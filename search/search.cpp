@@ -143,11 +143,9 @@ namespace {
         if (legal) {
             legal_found = true;
             make_move(m);
-            pos.side_to_move ^= 1;
             search_ply++;
             score = -search(-beta, -alpha, depth - 1);
             search_ply--;
-            pos.side_to_move ^= 1;
             unmake_move();
         }
 
@@ -199,14 +197,6 @@ int search(int alpha, int beta, int depth) {
     if (node_count > next_poll_nodes) {
         next_poll_nodes += POLL_INTERVAL;
         if (check_input_and_time()) stop_search = STOP_NOW;
-    }
-
-    // A horizon node below the root wants its key for the repetition test
-    // alone, and after a move with non-zero flags that test has nothing to
-    // look at.
-    if (depth <= 0 && p > 0 && pos.move_history[pos.game_ply - 1].flags != 0) {
-        pv_length[p] = p;
-        return quiescence(alpha, beta);
     }
 
     const uint64_t key = position_key();

@@ -212,7 +212,6 @@ int think() {
 
     if (engine_move_cancelled) return 0;  // the game ended or was left during the search
     play_engine_move(r.index);
-    position_key();
 
     // Draws after the move.
     const int draw = game_draw_result();
@@ -232,7 +231,6 @@ int play_engine_move(int index) {
     char text[16];
     format_move_coord(text, m);
     announce_engine_move(text);
-    pos.side_to_move ^= 1;
     make_move(m);
     return 1;
 }

@@ -204,12 +204,9 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
     // move, which is cheaper than a new set-up; anything else on the board
     // gets the full set-up.
     while (pos.game_ply > 0) unmake_move();
-    pos.side_to_move = WHITE;
-    if (std::memcmp(pos.board, initial_board, sizeof pos.board) != 0 || pos.castle_word[0] != 0 || pos.king_square[WHITE] != E1 ||
-        pos.king_square[BLACK] != E8) {
-        std::memcpy(pos.board, initial_board, sizeof pos.board);
-        setup_position();
-    }
+    if (pos.side_to_move != WHITE || std::memcmp(pos.board, initial_board, sizeof pos.board) != 0 ||
+        pos.castle_word[0] != 0 || pos.king_square[WHITE] != E1 || pos.king_square[BLACK] != E8)
+        start_position();
 
     // The line ends before a promotion the engine would replay as another.
     bool line_open = true;
@@ -255,7 +252,6 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         if (ply < max_plies && (m.flags & MOVE_PROMOTION_MASK) && !replayed_as_written(m, legal, count))
             line_open = false;
         make_move(m);
-        pos.side_to_move ^= 1;
         if (ply < max_plies && line_open) {
             line.push_back(static_cast<char>(m.from));
             line.push_back(static_cast<char>(m.to));

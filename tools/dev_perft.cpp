@@ -29,9 +29,7 @@ uint64_t count_leaves(int depth, int row) {
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
         make_move(list[i]);
-        pos.side_to_move ^= 1;
         leaves += count_leaves(depth - 1, row + 1);
-        pos.side_to_move ^= 1;
         unmake_move();
     }
     return leaves;
@@ -106,11 +104,9 @@ int perft_divide(int depth, Move* moves, uint64_t* counts, int max_moves) {
     for (int i = 0; i < count && written < max_moves; i++) {
         const Move m = move_list[0][i];
         make_move(m);
-        pos.side_to_move ^= 1;
         moves[written] = m;
         counts[written] = count_leaves(depth - 1, 1);
         written++;
-        pos.side_to_move ^= 1;
         unmake_move();
     }
     return written;

@@ -160,7 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A take-back brings the lines of the shorter game back.
     if (pos.game_ply > 0) {
         unmake_move();
-        pos.side_to_move ^= 1;
         filter_book_lines();
         check_alive();
         print_book_moves();
@@ -171,7 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int count = generate_legal_moves(move_list[0], pos.side_to_move);
         if (count > 0) {
             make_move(move_list[0][count - 1]);
-            pos.side_to_move ^= 1;
             filter_book_lines();
             check_alive();
             print_book_moves();

@@ -72,18 +72,16 @@ inline bool game_replays() {
     const int final_side = pos.side_to_move;
 
     for (int i = 0; i < n; i++) unmake_move();
-    if (pos.game_ply != 0 || pos.castle_word[0] != final_castle[0]) return false;
+    if (pos.game_ply != 0 || pos.castle_word[0] != final_castle[0] || pos.side_to_move != (final_side ^ (n & 1)))
+        return false;
 
-    int side = final_side ^ (n & 1);
     for (int i = 0; i < n; i++) {
-        pos.side_to_move = side;
-        if (!is_generated_legal_move(moves[i], side)) return false;
+        if (!is_generated_legal_move(moves[i], pos.side_to_move)) return false;
         make_move(moves[i]);
         if (pos.castle_word[i + 1] != final_castle[i + 1]) return false;
-        side ^= 1;
     }
-    pos.side_to_move = final_side;
-    return pos.game_ply == n && std::memcmp(pos.board, final_board, sizeof pos.board) == 0 &&
+    return pos.game_ply == n && pos.side_to_move == final_side &&
+           std::memcmp(pos.board, final_board, sizeof pos.board) == 0 &&
            pos.king_square[0] == final_kings[0] && pos.king_square[1] == final_kings[1];
 }
 

@@ -21,14 +21,14 @@
 
 namespace {
 
-struct Position {
+struct Sample {
     const char* ranks;  // 64 characters from a8 to h1, rank 8 first: PNBRQK White, pnbrqk Black, "." empty
     int side;           // side to move after the moves below
     const char* moves;  // coordinate moves played from the placement (blank-separated), for en passant
 };
 
 // White to move unless said otherwise.
-const Position POSITIONS[] = {
+const Sample POSITIONS[] = {
     // The start position, both sides to move.
     {"rnbqkbnr" "pppppppp" "........" "........" "........" "........" "PPPPPPPP" "RNBQKBNR", WHITE, ""},
     {"rnbqkbnr" "pppppppp" "........" "........" "........" "........" "PPPPPPPP" "RNBQKBNR", BLACK, "e2e4"},
@@ -75,7 +75,7 @@ int piece_of_char(char c) {
     }
 }
 
-void set_up(const Position& p) {
+void set_up(const Sample& p) {
     for (int i = 0; i < 64; i++) pos.board[(7 - i / 8) * 8 + i % 8] = piece_of_char(p.ranks[i]);
     // A stale king square from the last input must not leak into this one.
     pos.king_square[WHITE] = E1;
@@ -94,7 +94,6 @@ void set_up(const Position& p) {
         Move move{};
         if (!parse_move(text, &move)) std::abort();  // the table above is wrong
         make_move(move);
-        pos.side_to_move ^= 1;
         m += 4;
     }
 }

@@ -30,6 +30,8 @@ struct PositionSnapshot {
     int kings[2];
     int ply;
     int castle;
+    int side;
+    uint64_t key;
 
     static PositionSnapshot take() {
         PositionSnapshot s;
@@ -38,11 +40,14 @@ struct PositionSnapshot {
         s.kings[1] = pos.king_square[1];
         s.ply = pos.game_ply;
         s.castle = pos.castle_word[pos.game_ply];
+        s.side = pos.side_to_move;
+        s.key = position_key();
         return s;
     }
     bool operator==(const PositionSnapshot& o) const {
         return std::memcmp(squares, o.squares, sizeof squares) == 0 && kings[0] == o.kings[0] &&
-               kings[1] == o.kings[1] && ply == o.ply && castle == o.castle;
+               kings[1] == o.kings[1] && ply == o.ply && castle == o.castle &&
+               side == o.side && key == o.key;
     }
 };
 

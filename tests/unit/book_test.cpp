@@ -50,7 +50,6 @@ protected:
         ASSERT_TRUE(parse_move(text, &m)) << text;
         make_move(m);
         if (in_book) filter_book_lines();
-        pos.side_to_move ^= 1;
     }
     std::string listing() {
         ::testing::internal::CaptureStdout();

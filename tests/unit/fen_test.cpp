@@ -229,22 +229,16 @@ TEST_F(FenTest, TheFiftyMoveRuleCountsFromTheHalfmoveClock) {
         load(c.fen);
         Move m;
         ASSERT_TRUE(find(legal_moves(WHITE), c.from, c.to, -1, &m));
-        position_key();
         make_move(m);
-        pos.side_to_move ^= 1;
-        position_key();
         EXPECT_EQ(game_draw_result(), c.draw) << c.fen;
     }
     // Two quiet moves after 98.
     load("4k3/8/8/8/8/8/P7/R3K3 w - - 98 80");
     Move m;
     ASSERT_TRUE(find(legal_moves(WHITE), A1, B1, -1, &m));
-    position_key();
     make_move(m);
-    position_key();
     ASSERT_TRUE(find(legal_moves(BLACK), E8, D8, -1, &m));
     make_move(m);
-    position_key();
     EXPECT_EQ(game_draw_result(), FIFTY_MOVE_SCORE);
 }
 

@@ -261,7 +261,6 @@ TEST_F(PositionKeyTest, KnightsOutAndBackGiveTheStartKey) {
 TEST_F(PositionKeyTest, TheTwoPathsToE4D5DifferInTheirFileKeys) {
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     load(start);
-    position_key();
     play(E2, E4);
     play(D7, D5);
     const uint64_t direct = position_key();
@@ -269,7 +268,6 @@ TEST_F(PositionKeyTest, TheTwoPathsToE4D5DifferInTheirFileKeys) {
     std::memcpy(direct_board, pos.board, sizeof pos.board);
 
     load(start);
-    position_key();
     play(E2, E3);
     play(D7, D6);
     play(E3, E4);
@@ -288,24 +286,29 @@ TEST_F(PositionKeyTest, FullKeyFoldsTheCastleWordOfPlyZero) {
     const int word = pos.castle_word[0];
     pos.castle_word[0] = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG | CASTLED_WHITE | NO_CASTLE_BLACK_SHORT |
                      NO_CASTLE_BLACK_LONG | CASTLED_BLACK;
-    const uint64_t castled = position_key();
+    const uint64_t castled = board_key();
     EXPECT_EQ(with_rights ^ castled, zobrist_castle[word] ^ zobrist_castle[63]);
     pos.castle_word[0] = word;
 }
 
-// compute_position_key writes nothing; position_key records what it computes,
-// and a move made with make_move_recorded leaves both keys recorded.
-TEST_F(PositionKeyTest, ComputingAKeyWritesNothingAndRecordingMovesKeepsTheChain) {
+// make_move folds the move into the key before it and records the result;
+// the take-back returns to the key of the ply before.
+TEST_F(PositionKeyTest, MakeMoveFoldsTheMoveIntoTheKeyBeforeIt) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    pos.key_history[0] = 0x1234;
-    const uint64_t start = compute_position_key();
-    EXPECT_EQ(pos.key_history[0], 0x1234u);
-    EXPECT_EQ(position_key(), start);
-    EXPECT_EQ(pos.key_history[0], start);
+    const uint64_t start = position_key();
+    EXPECT_EQ(start, board_key());
 
-    play(E2, E4);  // make_move_recorded
+    play(E2, E4);
     EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.side_to_move, BLACK);
     EXPECT_EQ(pos.key_history[0], start);
-    EXPECT_EQ(pos.key_history[1], compute_position_key());
-    EXPECT_NE(pos.key_history[1], start);
+    const uint64_t folded = start ^ zobrist_piece[E2][code_index(EMPTY)] ^ zobrist_piece[E4][code_index(PAWN)] ^
+                            zobrist_piece[E2][code_index(PAWN)] ^ zobrist_piece[E4][code_index(EMPTY)] ^
+                            zobrist_ep[file_of(E4)] ^ zobrist_castle[0];
+    EXPECT_EQ(position_key(), folded);
+
+    unmake_move();
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(position_key(), start);
 }

@@ -84,7 +84,7 @@ TEST_F(MakeUnmakeTest, EveryKindAppliesAndRestores) {
         if (m.piece == -KING) {
             EXPECT_EQ(pos.king_square[BLACK], c.to);
         }
-        EXPECT_EQ(pos.side_to_move, side);  // make never flips the side to move
+        EXPECT_EQ(pos.side_to_move, side ^ 1);  // the other side is to move
 
         unmake_move();
         EXPECT_TRUE(PositionSnapshot::take() == before);
@@ -143,13 +143,11 @@ TEST_F(MakeUnmakeTest, TakeBackAfterTheTermsTableChanged) {
         Move m;
         ASSERT_TRUE(find(pseudo_moves(pos.side_to_move), s.from, s.to, -1, &m)) << s.from << "-" << s.to;
         make_move(m);
-        pos.side_to_move ^= 1;
         ASSERT_TRUE(board_is_ok());
     };
     auto take_back = [](int plies) {
         for (int i = 0; i < plies; i++) {
             unmake_move();
-            pos.side_to_move ^= 1;
             ASSERT_TRUE(board_is_ok()) << "at ply " << pos.game_ply;
         }
     };

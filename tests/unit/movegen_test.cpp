@@ -524,7 +524,6 @@ TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
             const int n = generate_legal_moves(moves, pos.side_to_move);
             if (n == 0) break;
             make_move(moves[random() % n]);
-            pos.side_to_move ^= 1;
             if (ply % 3 == 0) expect_generated_move_agrees((fen + " +" + std::to_string(ply)).c_str());
         }
     }

@@ -49,7 +49,6 @@ void check_random_games(int games, int plies) {
                     const int count = generate_legal_moves(move_list[0], pos.side_to_move);
                     if (count == 0) break;
                     make_move(move_list[0][random() % count]);
-                    pos.side_to_move ^= 1;
                 }
             }
         }

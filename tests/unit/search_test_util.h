@@ -38,11 +38,9 @@ inline Move legal_move(int from, int to, int flags = -1) {
     return Move{};
 }
 
-// Makes a legal move the way the game does: the move with its keys
-// recorded, then the side flips.
+// Makes a legal move of the side to move.
 inline void play(int from, int to) {
-    make_move_recorded(legal_move(from, to));
-    pos.side_to_move ^= 1;
+    make_move(legal_move(from, to));
 }
 
 // Engine tables, a quiet input (a pipe that stays open and empty) and the

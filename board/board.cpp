@@ -7,8 +7,6 @@
 
 
 Position pos;
-int engine_side;
-int root_ply;
 PieceTerms piece_terms[PIECE_CODES][64];
 uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];
 uint64_t zobrist_ep[10];

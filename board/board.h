@@ -225,8 +225,6 @@ inline uint64_t position_key() { return pos.key_history[pos.game_ply]; }
 // The key of ply 0: the piece keys of the board and the key of castle_word[0].
 uint64_t board_key();
 
-extern int engine_side;  // WHITE, BLACK, or -1 in force mode
-extern int root_ply;     // game_ply when the last search began
 
 // The evaluation fills it; make_move and unmake_move sum it into
 // pos.position_terms.

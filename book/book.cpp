@@ -1,5 +1,5 @@
 // Opening book: loading the file of the engine's colour, following the game
-// through its lines, playing book moves and listing them.
+// through its lines, choosing book moves and listing them.
 #include "book/book.h"
 
 #include <fcntl.h>
@@ -11,7 +11,6 @@
 
 #include "board/board.h"
 #include "board/notation.h"
-#include "driver/report.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
 
@@ -26,7 +25,7 @@ namespace {
 constexpr int END_MARKER_MIN = 64;  // a from byte (signed) of at least this ends a line
 
 int book_line_shown[BOOK_MAX_LINES];   // "bk": the line's row has been printed
-int book_alive_index[BOOK_MAX_LINES];  // play_book_move: the alive lines in order
+int book_alive_index[BOOK_MAX_LINES];  // choose_book_move: the alive lines in order
 
 bool is_terminator(int byte) { return static_cast<int8_t>(byte) >= END_MARKER_MIN; }
 
@@ -77,13 +76,13 @@ void load_book_from(FILE* file) {
     book_line_count = count;
 }
 
-void load_book() {
-    book_side = engine_side;
+void load_book(int side) {
+    book_side = side;
     book_line_count = 0;
     // Only a regular file is a book. The open does not block (a FIFO without
     // a writer would), and anything else (a FIFO, a device, a directory)
     // counts as no book; reads from a regular file never block.
-    const int fd = open(engine_side == WHITE ? "white.bin" : "black.bin", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(side == WHITE ? "white.bin" : "black.bin", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -139,16 +138,6 @@ int choose_book_move(Move* out) {
     }
     *out = move_list[0][index];
     return 1;
-}
-
-void play_book_move() {
-    Move m;
-    if (!choose_book_move(&m)) return;
-    char text[8];
-    format_move_coord(text, m);
-    announce_engine_move(text);
-    make_move(m);
-    filter_book_lines();
 }
 
 void print_book_moves(bool leading_empty_line) {

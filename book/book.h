@@ -27,8 +27,9 @@ extern int book_line_alive[BOOK_MAX_LINES]; // 1 while a line agrees with the ga
 extern int in_book;                         // the engine still uses the book in this game
 extern int book_side;                       // side whose file is loaded; -1 for none this game
 
-// Loads the file of engine_side and filters it against the game.
-void load_book();
+// Loads the file of side (the side the engine plays) and filters it against
+// the game.
+void load_book(int side);
 // Reads book lines from an open file into the table and sets
 // book_line_count (the reading part of load_book; no filtering).
 void load_book_from(FILE* file);
@@ -38,8 +39,6 @@ void filter_book_lines();
 // Picks a move of a surviving line at random: 1 with the move in out (not
 // made, nothing printed), or 0 with in_book cleared when the book has none.
 int choose_book_move(Move* out);
-// choose_book_move, then announces and makes the move.
-void play_book_move();
 // The "bk" listing: an empty line, the rows, an empty line. Without the
 // leading empty line (version 2, where an empty line ends the listing) the
 // closing one is printed even when there is nothing to list.

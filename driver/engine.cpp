@@ -2,17 +2,20 @@
 // alternates between the engine's turn and reading a command line.
 #include "driver/engine.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/move.h"
+#include "board/notation.h"
 #include "book/book.h"
 #include "driver/command.h"
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/protocol.h"
+#include "driver/report.h"
 #include "driver/xboard2.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
@@ -23,6 +26,10 @@
 #include "search/think.h"
 
 int engine_turn_concluded;
+int engine_side;
+int mate_announced;
+int engine_move_cancelled;
+SearchContext game_search;
 
 constexpr int NEW_GAME_CLOCK = 30000;  // centiseconds on the engine's clock at the start of a game
 constexpr int EXIT_QUIT = 1;
@@ -42,7 +49,7 @@ void take_engine_turn() {
         return;
     }
     if (in_book) {
-        if (book_side != engine_side) load_book();
+        if (book_side != engine_side) load_book(engine_side);
         play_book_move();
         if (in_book) return;  // a book move was played
     }
@@ -61,7 +68,7 @@ void init_tables() {
 }
 
 int init_engine() {
-    if (!init_hash()) return 0;
+    if (!init_hash(hash_bytes)) return 0;
     init_tables();
     return 1;
 }
@@ -122,22 +129,67 @@ int search_for_move(const SearchLimits& limits, Move* best) {
     std::srand(static_cast<unsigned>(t));
     engine_side = pos.side_to_move;
 
-    const int saved_budget = move_time_budget;
-    const int saved_depth = max_depth;
-    move_time_budget = limits.budget_cs;
-    max_depth = limits.depth;
-    search_time_limit = limits.hard_limit_cs;
-    search_node_limit = limits.nodes;
-
+    game_search = engine_search_context(limits);
     SearchOutcome outcome{};
-    const int code = search_move(&outcome);
+    const int code = search_move(game_search, &outcome);
     if (code == 0) *best = move_list[0][outcome.index];
-
-    move_time_budget = saved_budget;
-    max_depth = saved_depth;
-    search_time_limit = NO_TIME_LIMIT;
-    search_node_limit = NO_NODE_LIMIT;
     return code;
+}
+
+SearchContext engine_search_context(const SearchLimits& limits) {
+    SearchContext ctx{};
+    ctx.max_depth = limits.depth;
+    ctx.time_budget = limits.budget_cs;
+    ctx.time_ceiling = clock_capped_budget(INT_MAX);
+    ctx.time_limit = limits.hard_limit_cs;
+    ctx.node_limit = limits.nodes;
+    ctx.aspiration_window = aspiration_window;
+    ctx.eval_noise = eval_noise;
+    ctx.engine_side = engine_side;
+    ctx.start_cs = search_start_cs;
+    ctx.poll = poll_input_and_time;
+    ctx.report = iteration_report;
+    return ctx;
+}
+
+int think() {
+    const SearchLimits limits{move_time_budget, search_time_limit, max_depth, NO_NODE_LIMIT};
+    game_search = engine_search_context(limits);
+    SearchOutcome r{};
+    if (search_move(game_search, &r) != 0) return r.code == SEARCH_ABANDONED ? 0 : r.code;
+
+    if (engine_move_cancelled) return 0;  // the game ended or was left during the search
+    play_engine_move(r.index);
+
+    // Draws after the move.
+    const int draw = game_draw_result();
+    if (draw != NO_RESULT) return draw;
+
+    if (r.mate_moves != 0 && kibitz_enabled && !mate_announced) {
+        std::printf("kibitz Forced mate in %d move(s) !\n", r.mate_moves);
+        mate_announced = 1;
+    }
+    if (whisper_enabled && r.depth > 1) whisper_search(game_search, r.depth);
+
+    return r.result == MATE_SCORE ? MATE_SCORE : NO_RESULT;
+}
+
+void play_engine_move(int index) {
+    const Move m = move_list[0][index];
+    char text[16];
+    format_move_coord(text, m);
+    announce_engine_move(text);
+    make_move(m);
+}
+
+void play_book_move() {
+    Move m;
+    if (!choose_book_move(&m)) return;
+    char text[8];
+    format_move_coord(text, m);
+    announce_engine_move(text);
+    make_move(m);
+    filter_book_lines();
 }
 
 int main_loop() {

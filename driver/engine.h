@@ -2,6 +2,12 @@
 #pragma once
 
 #include "board/move.h"
+#include "search/context.h"
+
+extern int engine_side;            // the side the engine plays: WHITE, BLACK, or -1 in force mode
+extern int mate_announced;         // the forced-mate kibitz was given in this game
+extern int engine_move_cancelled;  // set during a search: think plays nothing after it
+extern SearchContext game_search;  // the context of the engine's latest search
 
 // The engine's turn in the current position has ended without a move (the
 // engine is mated or stalemated, or the game has reached its length limit)
@@ -17,8 +23,7 @@ void init_tables();
 int init_engine();
 void new_game();
 // After a new position was set up (setup_position, clear_board, load_fen):
-// records its keys, clears the search tables, finds the game phase and prints
-// the board.
+// clears the search tables, finds the game phase and prints the board.
 void game_position_changed();
 // Prints the board with -d only; never flushes.
 void print_board();
@@ -27,18 +32,29 @@ void announce_result(int code);
 // process exit code.
 int main_loop();
 
+// One engine move in a game: the search under the game's settings, the move
+// announced and made, the draw tests, the kibitz and the whisper. Returns
+// NO_RESULT or a result code.
+int think();
+// Announces and makes move_list[0][index].
+void play_engine_move(int index);
+// choose_book_move, then announces and makes the move.
+void play_book_move();
+
 // What a front end asks of one search (all limits together; the first
 // reached ends it).
 struct SearchLimits {
-    int budget_cs;        // the move's time budget, scaled by the iterations as in think
+    int budget_cs;        // the move's time budget
     int hard_limit_cs;    // time the search never runs past (NO_TIME_LIMIT for none)
     int depth;            // last iteration depth, 1..MAX_DEPTH_SETTING
     long long nodes;      // node limit, checked at each poll (NO_NODE_LIMIT for none)
 };
+// The context of a search of the engine's under limits: the settings' window
+// and noise, the clock's ceiling, the input poll and the installed report.
+SearchContext engine_search_context(const SearchLimits& limits);
 // A search of the current position for the side to move, as a front end
 // asks for it: starts the clock and reseeds the random generator as the
-// engine's turn does, makes the engine the side to move, applies the limits
-// for this search only (move_time_budget and max_depth come back as they
-// were) and runs search_move. Returns its code; with 0, *best is the move
+// engine's turn does, makes the engine the side to move and runs search_move
+// in game_search under limits. Returns its code; with 0, *best is the move
 // chosen, not made. Prints only the reports.
 int search_for_move(const SearchLimits& limits, Move* best);

@@ -22,11 +22,8 @@ int input_fd = STDIN_FILENO;
 int input_initialized;
 int input_is_pipe;
 int search_start_cs;
-int stop_search;
-int first_iteration;
 InputClassifier search_input_classifier;
 int search_time_limit = NO_TIME_LIMIT;
-long long search_node_limit = NO_NODE_LIMIT;
 
 namespace {
 
@@ -256,20 +253,20 @@ bool session_end_waiting() {
     return false;
 }
 
-int check_input_and_time() {
+bool poll_input_and_time(SearchContext& ctx, int budget) {
     // Without a classifier (version 1) waiting input stops the search unread;
     // with one, only a line it classifies as stopping does.
     const bool input_stops = search_input_classifier == nullptr ? input_waiting() != 0 : take_search_input();
-    if (first_iteration) {
-        if (input_stops && session_end_waiting()) stop_search = STOP_NOW;
-        return 0;
+    if (ctx.first_iteration) {
+        if (input_stops && session_end_waiting()) ctx.stop_search = STOP_NOW;
+        return false;
     }
-    if (input_stops) stop_search = STOP_NOW;
-    const int elapsed = elapsed_centis(now_centis(), search_start_cs);
-    if (elapsed >= move_time_budget) return 1;
-    if (elapsed >= search_time_limit) return 1;
-    if (search_node_limit != NO_NODE_LIMIT && node_count >= search_node_limit) return 1;
-    return 0;
+    if (input_stops) ctx.stop_search = STOP_NOW;
+    const int elapsed = elapsed_centis(now_centis(), ctx.start_cs);
+    if (elapsed >= budget) return true;
+    if (elapsed >= ctx.time_limit) return true;
+    if (ctx.node_limit != NO_NODE_LIMIT && ctx.node_count >= ctx.node_limit) return true;
+    return false;
 }
 
 void wait_for_stopping_input() {

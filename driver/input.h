@@ -5,17 +5,12 @@
 
 #include <cstdint>
 
+#include "search/context.h"
+
 extern int input_fd;          // descriptor the reader and the poll use (standard input)
 extern int input_initialized; // the one-time probe of the input has been done
 extern int input_is_pipe;     // 1 when the input is not a terminal
 extern int search_start_cs;   // clock reading when the engine's turn began
-extern int stop_search;       // STOP_NONE, STOP_NOW or STOP_BETWEEN_ITERATIONS
-extern int first_iteration;   // 1 while the first iteration of a search runs
-
-// Values of stop_search.
-constexpr int STOP_NONE = 0;                // the search runs
-constexpr int STOP_NOW = 1;                 // input is waiting, or the time ran out during an iteration
-constexpr int STOP_BETWEEN_ITERATIONS = 2;  // the time ran out between two iterations
 
 // Reads one line into out (at most size - 1 characters, the newline included
 // when it fits, always terminated); a longer line is split and its rest is
@@ -36,15 +31,16 @@ int elapsed_centis(int later, int earlier);
 // 0 when no input is waiting; a positive count when a line is buffered,
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();
-// The search's poll. Without a classifier (version 1) it sets stop_search to
-// 1 whenever input is waiting, reading nothing. With one, it takes the
-// complete lines waiting (see below) and sets stop_search to 1 when one of
-// them stops the search. Returns 1 when the move's time budget is used up,
-// the hard limit search_time_limit is reached, or node_count has reached
-// search_node_limit. During the first iteration neither time nor input stops
-// the search: only a waiting "quit" or "exit" line, or the end of the input,
-// sets stop_search, and 0 is returned.
-int check_input_and_time();
+// The poll the front ends give the search (SearchContext::poll). Without a
+// classifier (version 1) it sets ctx.stop_search to STOP_NOW whenever input
+// is waiting, reading nothing. With one, it takes the complete lines waiting
+// (see below) and sets ctx.stop_search to STOP_NOW when one of them stops
+// the search. Returns true when budget is used up, the hard limit
+// ctx.time_limit is reached, or ctx.node_count has reached ctx.node_limit.
+// During the first iteration neither time nor input stops the search: only a
+// waiting "quit" or "exit" line, or the end of the input, sets the stop flag,
+// and false is returned.
+bool poll_input_and_time(SearchContext& ctx, int budget);
 // True when the input has ended or a "quit" or "exit" line is waiting; takes
 // in what has arrived without blocking (what fits in the reader's buffer).
 bool session_end_waiting();
@@ -77,12 +73,9 @@ using InputClassifier = InputVerdict (*)(const char* line);
 constexpr int CLASSIFIED_LINE_SIZE = 256;
 extern InputClassifier search_input_classifier;  // nullptr: version 1, waiting input stops the search unread
 
-// Hard limits of the current search, applied by check_input_and_time on top
-// of move_time_budget and left alone by the scalings of iterative deepening.
-// A front end sets them before a search and clears them afterwards.
-constexpr long long NO_NODE_LIMIT = 0;
-extern int search_time_limit;         // centiseconds since search_start_cs; NO_TIME_LIMIT for none
-extern long long search_node_limit;   // node count; NO_NODE_LIMIT for none
+// The hard time limit of the engine's moves in a game (version 2 sets it
+// from its clock), in centiseconds since search_start_cs.
+extern int search_time_limit;  // NO_TIME_LIMIT for none
 
 // Blocks until input arrives that would stop a search (a line classified
 // INPUT_STOP, a full buffer or the end of input), classifying lines as the

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "search/context.h"
+
 extern int show_board;        // -d: print the board after set-ups and moves
 extern int book_enabled;      // -n clears: copied into in_book by new_game
 extern int post_thinking;     // -p, "post"/"nopost": thinking lines while searching
@@ -14,7 +16,6 @@ extern int max_depth;         // -s, "sd": last iteration depth, at most 64
 extern int eval_noise;        // -r: random weight bumps per search, 0 .. MAX_EVAL_NOISE
 extern int aspiration_window; // -ab: half-width of the aspiration window, at least 0
 
-constexpr int NO_TIME_LIMIT = 1073741824;
 constexpr int MAX_DEPTH_SETTING = 64;  // "-s" and "sd" lower a larger depth to this
 // "-r" lowers a larger count to this: far above any count that varies play
 // (a hundred bumps already do), and small enough that the bumps before a

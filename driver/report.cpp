@@ -17,18 +17,17 @@
 #include "search/search.h"
 #include "search/think.h"
 
-int last_score;
 int now_cs;
-IterationReport iteration_report;
+SearchReport iteration_report = report_iteration;
 
 namespace {
 
-char iteration_marker() {
-    if (stop_search == STOP_BETWEEN_ITERATIONS) return '#';
-    if (stop_search != STOP_NONE) return '!';
-    if (failed_low) return '-';
-    if (failed_high) return '+';
-    if (best_move_changed) return '&';
+char iteration_marker(const SearchContext& ctx) {
+    if (ctx.stop_search == STOP_BETWEEN_ITERATIONS) return '#';
+    if (ctx.stop_search != STOP_NONE) return '!';
+    if (ctx.failed_low) return '-';
+    if (ctx.failed_high) return '+';
+    if (ctx.best_move_changed) return '&';
     return '.';
 }
 
@@ -45,19 +44,11 @@ void announce_engine_move(const char* text) {
     std::fflush(stdout);
 }
 
-void report_iteration(int depth, int score) {
-    if (score > -INF_SCORE && score < INF_SCORE) last_score = score;
-    if (iteration_report != nullptr) {
-        iteration_report(depth, score);
-        best_move_changed = 0;
-        failed_high = 0;
-        failed_low = 0;
-        return;
-    }
+void report_iteration(SearchContext& ctx, int depth, int) {
     if (!post_thinking) return;
 
     const int count = std::max(depth, pv_length[0]);
-    std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(), last_score, node_count, count);
+    std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(ctx), ctx.last_score, ctx.node_count, count);
     print_pv(count);
     std::fflush(stdout);
 }
@@ -73,19 +64,19 @@ void print_pv(int count) {
     std::printf("\n");
 }
 
-void whisper_search(int depth) {
+void whisper_search(const SearchContext& ctx, int depth) {
     const int count = std::max(depth, pv_length[0]);
 
     // The clock wraps: the step and the difference are taken on unsigned values.
     now_cs = now_centis();
-    if (now_cs == search_start_cs) now_cs = static_cast<int>(static_cast<unsigned>(now_cs) + 1u);
-    long long elapsed = static_cast<int>(static_cast<unsigned>(now_cs) - static_cast<unsigned>(search_start_cs));
+    if (now_cs == ctx.start_cs) now_cs = static_cast<int>(static_cast<unsigned>(now_cs) + 1u);
+    long long elapsed = static_cast<int>(static_cast<unsigned>(now_cs) - static_cast<unsigned>(ctx.start_cs));
     if (elapsed < 1) elapsed = 1;  // a clock that stepped back
 
-    const int score = last_score;
+    const int score = ctx.last_score;
     std::printf("whisper %c%d.%02d (ply %d)", score < 0 ? '-' : '+', std::abs(score / 100), std::abs(score % 100),
                 depth);
-    std::printf(" %lld nodes, %lld nps\nwhisper", node_count, node_count * 100 / elapsed);
+    std::printf(" %lld nodes, %lld nps\nwhisper", ctx.node_count, ctx.node_count * 100 / elapsed);
     print_pv(count);
     std::fflush(stdout);
 }

@@ -107,10 +107,10 @@ void print_identity() {
 // Allocates the tables for hash_bytes; on failure goes back to the size
 // that worked before.
 void resize_hash(int64_t previous_bytes) {
-    if (init_hash()) return;
+    if (init_hash(hash_bytes)) return;
     hash_bytes = previous_bytes;
     info_string("not enough memory for that Hash size; the previous size is kept");
-    if (!init_hash()) {
+    if (!init_hash(hash_bytes)) {
         std::fputs(" Not enough memory for hash \n", stderr);
         std::exit(0);
     }
@@ -312,7 +312,7 @@ void handle_go() {
     if (in_book && book_enabled && !g.infinite) {
         engine_side = pos.side_to_move;
         std::srand(static_cast<unsigned>(now_centis()));
-        if (book_side != engine_side) load_book();
+        if (book_side != engine_side) load_book(engine_side);
         else filter_book_lines();
         Move m;
         if (in_book && choose_book_move(&m)) {
@@ -350,10 +350,10 @@ InputVerdict uci_classify_input(const char* text) {
     return INPUT_DEFER;
 }
 
-void uci_report_iteration(int depth, int /*score*/) {
-    const int elapsed = std::max(elapsed_centis(now_centis(), search_start_cs), 1);
-    const long long nps = node_count * CENTIS_PER_SECOND / elapsed;
-    const int s = last_score;
+void uci_report_iteration(SearchContext& ctx, int depth, int /*score*/) {
+    const int elapsed = std::max(elapsed_centis(now_centis(), ctx.start_cs), 1);
+    const long long nps = ctx.node_count * CENTIS_PER_SECOND / elapsed;
+    const int s = ctx.last_score;
     char score[32];
     if (s > MATE_THRESHOLD)
         std::snprintf(score, sizeof score, "mate %d", mate_moves_for_score(s));
@@ -363,7 +363,7 @@ void uci_report_iteration(int depth, int /*score*/) {
         std::snprintf(score, sizeof score, "cp %d", s);
     depth = std::max(depth, 1);
     std::printf("info depth %d seldepth %d score %s nodes %lld nps %lld time %lld", depth,
-                std::max(depth, selective_depth), score, node_count, nps, static_cast<long long>(elapsed) * MS_PER_CENTI);
+                std::max(depth, ctx.selective_depth), score, ctx.node_count, nps, static_cast<long long>(elapsed) * MS_PER_CENTI);
     // Only the variation itself: entries past pv_length are not part of it.
     const int length = std::clamp(pv_length[0], 0, MAX_PLY);
     if (length > 0) {

@@ -99,15 +99,15 @@ int displayed_score(int score) {
 
 // The thinking line, "ply score time nodes pv": time in centiseconds since
 // the turn began, and only the moves of the real variation, in coordinate form.
-void print_thinking_line(int depth, int) {
+void print_thinking_line(SearchContext& ctx, int depth, int) {
     reported_depth = depth;
     if (!post_thinking) return;
     // A line without a move says nothing an interface can show (an iteration
     // cut before a root move finished, or one the table settled at once).
     const int count = std::clamp(pv_length[0], 0, MAX_PLY);
     if (count == 0 || pv[0][0].piece == EMPTY) return;
-    const int elapsed = std::max(0, elapsed_centis(now_centis(), search_start_cs));
-    std::printf("%d %d %d %lld", depth, displayed_score(last_score), elapsed, node_count);
+    const int elapsed = std::max(0, elapsed_centis(now_centis(), ctx.start_cs));
+    std::printf("%d %d %d %lld", depth, displayed_score(ctx.last_score), elapsed, ctx.node_count);
     char text[16];
     for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
         format_move_coord(text, pv[0][i]);
@@ -219,9 +219,9 @@ void set_memory(const char* text) {
     const int64_t previous = hash_bytes;
     hash_bytes = std::clamp(mebibytes, int64_t{1}, MAX_HASH_MEBIBYTES) * MEBIBYTE;
     hash_bytes = std::clamp(hash_bytes, MIN_HASH_BYTES, MAX_HASH_BYTES);
-    if (!init_hash()) {
+    if (!init_hash(hash_bytes)) {
         hash_bytes = previous;
-        init_hash();
+        init_hash(hash_bytes);
         error_line("not enough memory", text);
     }
 }
@@ -249,7 +249,7 @@ void take_back(int plies) {
 
 void print_status() {
     std::printf("stat01: %d %lld %d 0 0\n", std::max(0, elapsed_centis(now_centis(), search_start_cs)),
-                node_count, reported_depth);
+                game_search.node_count, reported_depth);
     std::fflush(stdout);
 }
 
@@ -309,7 +309,7 @@ bool analysis_due() {
 void reset_xboard2() {
     protocol = PROTOCOL_XBOARD_1;
     search_input_classifier = nullptr;
-    iteration_report = nullptr;
+    iteration_report = report_iteration;
     search_time_limit = NO_TIME_LIMIT;
     engine_move_cancelled = 0;
     st_centis = 0;
@@ -327,12 +327,10 @@ void reset_xboard2() {
 void analyze_position() {
     analysis_interrupted = 0;
     analysis_running = 1;
-    const int hard_limit = search_time_limit;  // the engine's own, kept for its next move
     const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
     Move best{};
     search_for_move(unlimited, &best);
     analysis_running = 0;
-    search_time_limit = hard_limit;
     engine_side = -1;  // analysis plays neither side
     // Stopped by a line: that line is read next, then the analysis starts
     // again. Run to its end: it waits for the position to change.

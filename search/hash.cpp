@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/options.h"
 #include "search/search.h"
 
 HashEntry* hash_table[2];
@@ -60,7 +59,7 @@ uint32_t hash_cells_for_request(uint32_t request) {
     return b;
 }
 
-int init_hash() {
+int init_hash(int64_t request_bytes) {
     std::srand(0);
     for (int s = 0; s < 64; s++)
         for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) zobrist_piece[s][p] = random64();
@@ -68,7 +67,7 @@ int init_hash() {
     // The sixteen words without castled bits first, then the rest.
     for (uint64_t& k : zobrist_castle) k = random64();
 
-    const uint32_t cells = hash_cells_for_request(static_cast<uint32_t>(hash_bytes));
+    const uint32_t cells = hash_cells_for_request(static_cast<uint32_t>(request_bytes));
     const uint32_t per_table = cells / 2;
 
     // A table is allocated once; only a later, larger request (tools and

@@ -28,9 +28,10 @@ constexpr uint32_t REQUEST_BYTES_PER_CELL = 2 * sizeof(HashEntry);
 // power of two b from 2 up with REQUEST_BYTES_PER_CELL * b >= request
 // (unsigned 32-bit arithmetic).
 uint32_t hash_cells_for_request(uint32_t request);
-// Fills the key tables (seeded with 0), sizes, allocates and clears both
-// tables and reports them on standard error; 0 when memory is lacking.
-int init_hash();
+// Fills the key tables (seeded with 0), sizes both tables for a memory
+// request of request_bytes, allocates and clears them and reports them on
+// standard error; 0 when memory is lacking.
+int init_hash(int64_t request_bytes);
 // HASH_LOWER, HASH_UPPER or HASH_EXACT when the entry for key settles the
 // node at depth (narrowing *alpha or *beta to its score), else 0. With
 // HASH_EXACT, *has_move and *move get the entry's has_move and move.

@@ -2,14 +2,13 @@
 // legality tested before each move, a one-ply check extension, repetition
 // detection against the game history, the transposition table, and the
 // quiescence search at the horizon. Polls input and clock every
-// POLL_INTERVAL nodes and unwinds as soon as stop_search is set.
+// POLL_INTERVAL nodes through the context and unwinds as soon as its stop
+// flag is set.
 #include "search/search.h"
 
 #include <cassert>
 
 #include "board/board.h"
-#include "driver/input.h"
-#include "driver/report.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
@@ -19,10 +18,6 @@
 #include "search/think.h"
 
 int search_ply;
-int selective_depth;
-long long node_count;
-long long next_poll_nodes;
-int best_move_changed;
 
 // A repetition counts this much against the engine, whichever side reaches it.
 constexpr int REPETITION_PENALTY = 100;
@@ -31,12 +26,12 @@ namespace {
 
 // A node that reached its moves: the transposition table, the moves and the
 // result. Kept out of line from the tests before it, which end most nodes.
-[[gnu::noinline]] int search_moves(int alpha, int beta, int depth, uint64_t key) {
+[[gnu::noinline]] int search_moves(SearchContext& ctx, int alpha, int beta, int depth, uint64_t key) {
     const int p = search_ply;
     const int side = pos.side_to_move;
     const int entry_alpha = alpha;
 
-    node_count++;
+    ctx.node_count++;
     const KingSafety safety = king_safety(side);
     const bool in_check = safety.checkers != 0;
     if (in_check) depth++;
@@ -73,7 +68,7 @@ namespace {
     Move tried;
     int outer_window = 0;
     bool first_proved = false;
-    if (p > 0 && !stop_search) {
+    if (p > 0 && !ctx.stop_search) {
         if (has_hash_move) {
             first_proved = generated_move(hash_move, side, &tried) && hash_move_scored_first(tried);
         } else if (!in_check) {
@@ -113,7 +108,7 @@ namespace {
                     // A stop noticed by this node's poll ends the loop at its
                     // first move, illegal or not; that holds without the
                     // moves dropped too. (A tried move returned on a stop.)
-                    if (stop_search && move_count > 0) return alpha;
+                    if (ctx.stop_search && move_count > 0) return alpha;
                 } else {
                     count = generate_moves(move_list[p], side);
                     move_count = count;
@@ -132,7 +127,7 @@ namespace {
                 }
             }
             if (i >= count) break;
-            if (stop_search) return alpha;
+            if (ctx.stop_search) return alpha;
             next = &move_list[p][picker.next()];  // the row of this ply stays as it is below
             // The evasions are legal already.
             legal = evasions_only || !leaves_king_attacked(safety, *next);
@@ -144,12 +139,12 @@ namespace {
             legal_found = true;
             make_move(m);
             search_ply++;
-            score = -search(-beta, -alpha, depth - 1);
+            score = -search(ctx, -beta, -alpha, depth - 1);
             search_ply--;
             unmake_move();
         }
 
-        if (stop_search) {  // an interrupted subtree's score is dropped
+        if (ctx.stop_search) {  // an interrupted subtree's score is dropped
             if (!listed) close_history_window(outer_window);
             return alpha;
         }
@@ -165,10 +160,10 @@ namespace {
             alpha = score;
             update_pv(m, p);
             if (p == 0) {
-                if (i > 0) best_move_changed = 1;
-                report_iteration(depth, score);
+                if (i > 0) ctx.best_move_changed = 1;
+                report_root_line(ctx, depth, score);
                 // The marks of the iteration go with the line just reported.
-                best_move_changed = failed_high = failed_low = 0;
+                ctx.best_move_changed = ctx.failed_high = ctx.failed_low = 0;
             }
         }
     }
@@ -190,13 +185,18 @@ namespace {
 
 }  // namespace
 
-int search(int alpha, int beta, int depth) {
+void report_root_line(SearchContext& ctx, int depth, int score) {
+    if (score > -INF_SCORE && score < INF_SCORE) ctx.last_score = score;
+    ctx.report(ctx, depth, score);
+}
+
+int search(SearchContext& ctx, int alpha, int beta, int depth) {
     const int p = search_ply;
 
     // Poll input and clock.
-    if (node_count > next_poll_nodes) {
-        next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = STOP_NOW;
+    if (ctx.node_count > ctx.next_poll_nodes) {
+        ctx.next_poll_nodes += POLL_INTERVAL;
+        if (ctx.poll(ctx, ctx.poll_budget)) ctx.stop_search = STOP_NOW;
     }
 
     const uint64_t key = position_key();
@@ -206,13 +206,13 @@ int search(int alpha, int beta, int depth) {
     // the search line or in the game before the root.
     if (p > 0) {
         for (int i = pos.game_ply - 1; i >= 0 && pos.move_history[i].flags == 0; i--)
-            if (pos.key_history[i] == key) return pos.side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+            if (pos.key_history[i] == key) return pos.side_to_move == ctx.engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
     }
 
     pv_length[p] = p;
 
     // Horizon; also the last plies of the per-ply tables, where the
     // quiescence search answers with the static score.
-    if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(alpha, beta);
-    return search_moves(alpha, beta, depth, key);
+    if (depth <= 0 || p >= MAX_PLY - 1) return quiescence(ctx, alpha, beta);
+    return search_moves(ctx, alpha, beta, depth, key);
 }

@@ -1,5 +1,5 @@
-// Iterative deepening inside an aspiration window, the choice and
-// announcement of the engine's move, and the draw tests after it.
+// Iterative deepening inside an aspiration window, the choice of the
+// engine's move, and the draw tests of the game.
 #include "search/think.h"
 
 #include <algorithm>
@@ -10,10 +10,6 @@
 
 #include "board/board.h"
 #include "board/notation.h"
-#include "driver/command.h"
-#include "driver/input.h"
-#include "driver/options.h"
-#include "driver/report.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "movegen/attack.h"
@@ -22,10 +18,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 
-int failed_high;
-int failed_low;
-int mate_announced;
-int engine_move_cancelled;
+int root_ply;
 
 constexpr int DEPTH_LIMIT = 64;          // iterations stop before this depth
 constexpr int RESEARCH_BUDGET_FACTOR = 5;  // a failed iteration's re-search may use this many budgets
@@ -37,14 +30,12 @@ namespace {
 // with "-x" the budget is large enough for the scalings to overflow an int.
 int saturate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-// Re-searches the root with the window (a, b) under a temporarily enlarged
-// budget, held to the clock once the clock is known; the budget is then
-// restored exactly.
-int research(int a, int b, int depth) {
-    const int budget = move_time_budget;
-    move_time_budget = clock_capped_budget(research_budget(budget));
-    const int result = search(a, b, depth);
-    move_time_budget = budget;
+// Re-searches the root with the window (a, b) under an enlarged budget,
+// held to the context's ceiling.
+int research(SearchContext& ctx, int a, int b, int depth, int budget) {
+    ctx.poll_budget = std::min(research_budget(budget), ctx.time_ceiling);
+    const int result = search(ctx, a, b, depth);
+    ctx.poll_budget = budget;
     return result;
 }
 
@@ -106,16 +97,16 @@ int game_draw_result() {
     return NO_RESULT;
 }
 
-int search_move(SearchOutcome* out) {
+int search_move(SearchContext& ctx, SearchOutcome* out) {
     // Set-up.
     const int shift = pos.game_ply - root_ply;
     root_ply = pos.game_ply;
     search_ply = 0;
-    node_count = 0;
-    selective_depth = 0;
-    next_poll_nodes = POLL_INTERVAL;
+    ctx.node_count = 0;
+    ctx.selective_depth = 0;
+    ctx.next_poll_nodes = POLL_INTERVAL;
 
-    init_eval_weights(eval_noise);
+    init_eval_weights(ctx.eval_noise);
     game_phase = detect_phase();
     age_hash();
     shift_root_pv(shift);
@@ -125,58 +116,63 @@ int search_move(SearchOutcome* out) {
     SearchWindow w{-INF_SCORE, INF_SCORE};
     int mate_moves = 0;
     int result = 0;
+    // The budget the iterations are held to. Each test between iterations
+    // takes two fifths of it and the iterations after it go on with five
+    // halves of that, rounded down.
+    int budget = ctx.time_budget;
 
     // Iterations.
     for (;;) {
-        stop_search = STOP_NONE;
-        best_move_changed = 0;
-        failed_high = 0;
-        failed_low = 0;
+        ctx.stop_search = STOP_NONE;
+        ctx.best_move_changed = 0;
+        ctx.failed_high = 0;
+        ctx.failed_low = 0;
+        ctx.poll_budget = budget;
 
         // The first iteration is always completed: neither time nor waiting
         // input ends it, only a session about to end ("quit", end of input).
-        first_iteration = depth == 1;
-        result = search(w.alpha, w.beta, depth);
+        ctx.first_iteration = depth == 1;
+        result = search(ctx, w.alpha, w.beta, depth);
         if (result == w.alpha) {
-            failed_low = 1;
-            const SearchWindow r = fail_low_window(w, aspiration_window);
-            result = research(r.alpha, r.beta, depth);
+            ctx.failed_low = 1;
+            const SearchWindow r = fail_low_window(w, ctx.aspiration_window);
+            result = research(ctx, r.alpha, r.beta, depth, budget);
         }
         if (result == w.beta) {
-            failed_high = 1;
-            const SearchWindow r = fail_high_window(w, aspiration_window);
-            result = research(r.alpha, r.beta, depth);
+            ctx.failed_high = 1;
+            const SearchWindow r = fail_high_window(w, ctx.aspiration_window);
+            result = research(ctx, r.alpha, r.beta, depth, budget);
         }
-        if (first_iteration) {
-            first_iteration = 0;
+        if (ctx.first_iteration) {
+            ctx.first_iteration = 0;
             // Stopped for the session's end: a root move searched to its end
             // is still played; without one no move is made.
-            if (stop_search && pv_length[0] == 0) return out->code = SEARCH_ABANDONED;
+            if (ctx.stop_search && pv_length[0] == 0) return out->code = SEARCH_ABANDONED;
         }
         if (result == MATED_SCORE || result == STALEMATE_SCORE) return out->code = result;
 
         // A forced mate short enough to be certain at this depth ends the search.
-        if (last_score > MATE_THRESHOLD) {
-            mate_moves = mate_moves_for_score(last_score);
+        if (ctx.last_score > MATE_THRESHOLD) {
+            mate_moves = mate_moves_for_score(ctx.last_score);
             if (2 * mate_moves - 1 <= depth + 2) break;
         }
-        if (depth >= max_depth) break;
-        if (stop_search) break;
+        if (depth >= ctx.max_depth) break;
+        if (ctx.stop_search) break;
 
         // A new iteration starts only while less than two fifths of the
         // budget have passed.
-        move_time_budget = iteration_start_budget(move_time_budget);
-        if (check_input_and_time()) stop_search = STOP_BETWEEN_ITERATIONS;
-        move_time_budget = restored_iteration_budget(move_time_budget);
-        if (stop_search) break;
+        const int start_budget = iteration_start_budget(budget);
+        if (ctx.poll(ctx, start_budget)) ctx.stop_search = STOP_BETWEEN_ITERATIONS;
+        budget = restored_iteration_budget(start_budget);
+        if (ctx.stop_search) break;
 
-        w = next_window(w, result, aspiration_window);
+        w = next_window(w, result, ctx.aspiration_window);
         if (++depth >= DEPTH_LIMIT) break;
     }
 
     // With max_depth 0 the first iteration is still searched; it is reported as 0.
-    const int final_depth = depth == max_depth + 1 ? max_depth : depth;
-    report_iteration(final_depth, last_score);
+    const int final_depth = depth == ctx.max_depth + 1 ? ctx.max_depth : depth;
+    report_root_line(ctx, final_depth, ctx.last_score);
 
     // Choice of the move: the first of the principal variation, if it is
     // among the legal moves; otherwise the first legal move.
@@ -203,34 +199,15 @@ int search_move(SearchOutcome* out) {
     return 0;
 }
 
-int think() {
-    SearchOutcome r{};
-    if (search_move(&r) != 0) return r.code == SEARCH_ABANDONED ? 0 : r.code;
-    const int final_depth = r.depth;
-    const int mate_moves = r.mate_moves;
-    const int result = r.result;
-
-    if (engine_move_cancelled) return 0;  // the game ended or was left during the search
-    play_engine_move(r.index);
-
-    // Draws after the move.
-    const int draw = game_draw_result();
-    if (draw != NO_RESULT) return draw;
-
-    if (mate_moves != 0 && kibitz_enabled && !mate_announced) {
-        std::printf("kibitz Forced mate in %d move(s) !\n", mate_moves);
-        mate_announced = 1;
-    }
-    if (whisper_enabled && final_depth > 1) whisper_search(final_depth);
-
-    return result == MATE_SCORE ? MATE_SCORE : NO_RESULT;
-}
-
-int play_engine_move(int index) {
-    const Move m = move_list[0][index];
-    char text[16];
-    format_move_coord(text, m);
-    announce_engine_move(text);
-    make_move(m);
-    return 1;
+SearchContext quiet_search_context(int max_depth) {
+    SearchContext ctx{};
+    ctx.max_depth = max_depth;
+    ctx.time_budget = NO_TIME_LIMIT;
+    ctx.time_ceiling = INT_MAX;
+    ctx.time_limit = NO_TIME_LIMIT;
+    ctx.node_limit = NO_NODE_LIMIT;
+    ctx.aspiration_window = 60;
+    ctx.poll = [](SearchContext&, int) { return false; };
+    ctx.report = [](SearchContext&, int, int) {};
+    return ctx;
 }

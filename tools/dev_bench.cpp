@@ -87,10 +87,10 @@ int dev_bench(int, char**) {
         think();
         const double seconds = seconds_since(start);
 
-        total_nodes += node_count;
+        total_nodes += game_search.node_count;
         total_seconds += seconds;
         std::printf("position %2d  depth %2d  nodes %11lld  time %8.3f s  nps %9lld\n", number, position.depth,
-                    node_count, seconds, nodes_per_second(node_count, seconds));
+                    game_search.node_count, seconds, nodes_per_second(game_search.node_count, seconds));
         std::fflush(stdout);
     }
 

@@ -314,7 +314,7 @@ TEST_F(BookTest, LoadBookReadsTheFileOfTheEngineSide) {
 
     engine_side = BLACK;
     play("e2e4");
-    load_book();
+    load_book(engine_side);
     EXPECT_EQ(book_side, BLACK);
     EXPECT_EQ(book_line_count, 2);
     EXPECT_EQ(book_line_alive[0], 1);
@@ -322,7 +322,7 @@ TEST_F(BookTest, LoadBookReadsTheFileOfTheEngineSide) {
 
     engine_side = WHITE;  // no white.bin: an empty book, in_book untouched
     in_book = 1;
-    load_book();
+    load_book(engine_side);
     EXPECT_EQ(book_side, WHITE);
     EXPECT_EQ(book_line_count, 0);
     EXPECT_EQ(in_book, 1);

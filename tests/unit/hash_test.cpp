@@ -13,7 +13,7 @@ namespace {
 std::string init_hash_for(int64_t request, int* ok) {
     hash_bytes = request;
     testing::internal::CaptureStderr();
-    *ok = init_hash();
+    *ok = init_hash(hash_bytes);
     return testing::internal::GetCapturedStderr();
 }
 

@@ -25,7 +25,7 @@ protected:
         EngineFixture::SetUp();
         hash_bytes = TEST_HASH_BYTES;
         testing::internal::CaptureStderr();
-        ASSERT_EQ(init_hash(), 1);
+        ASSERT_EQ(init_hash(hash_bytes), 1);
         testing::internal::GetCapturedStderr();
         clear_search_tables();
         search_ply = 0;

@@ -60,13 +60,19 @@ protected:
         eval_noise = 0;
         aspiration_window = 60;
         show_board = 0;
-        stop_search = 0;
         search_ply = 0;
-        node_count = 0;
-        next_poll_nodes = POLL_INTERVAL;
         root_ply = 0;
         mate_announced = 0;
         search_start_cs = now_centis();
+        fresh_context();
+    }
+
+    // A context of the engine's for the settings above, ready for a search()
+    // called directly: polled against its budget, the engine the side to move.
+    void fresh_context() {
+        game_search = engine_search_context({move_time_budget, NO_TIME_LIMIT, max_depth, NO_NODE_LIMIT});
+        game_search.poll_budget = game_search.time_budget;
+        game_search.next_poll_nodes = POLL_INTERVAL;
     }
 
     void TearDown() override {
@@ -81,6 +87,7 @@ protected:
         game_position_changed();
         engine_side = pos.side_to_move;
         root_ply = 0;
+        fresh_context();
     }
 
 private:

@@ -66,7 +66,7 @@ TEST_F(ThinkTest, PlaysMateInOneAndKibitzesOncePerGame) {
     EXPECT_EQ(run_think(), MATE_SCORE);
     EXPECT_EQ(out_, "1. ... d1d8 \nkibitz Forced mate in 1 move(s) !\n");
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(last_score, MATE_SCORE);
+    EXPECT_EQ(game_search.last_score, MATE_SCORE);
     EXPECT_EQ(pos.game_ply, 1);
     EXPECT_EQ(pos.side_to_move, BLACK);
     EXPECT_EQ(pos.board[D8], ROOK);
@@ -141,18 +141,23 @@ TEST(ThinkArithmetic, BudgetsRoundAsDesignedAndNeverOverflow) {
     EXPECT_EQ(mate_moves_for_score(30000 - 4), 2);
 }
 
-TEST_F(ThinkTest, BudgetComesBackWithOnlyTheRoundingLoss) {
+// Each test between iterations takes two fifths of the budget; the next
+// iteration is polled against five halves of that. The setting itself is
+// only read.
+TEST_F(ThinkTest, IterationsKeepTheBudgetWithOnlyTheRoundingLoss) {
     load(START);
     max_depth = 2;
     move_time_budget = 201;
     run_think();
-    EXPECT_EQ(move_time_budget, 200);
+    EXPECT_EQ(game_search.poll_budget, 200);
+    EXPECT_EQ(move_time_budget, 201);
 
     load(START);
     max_depth = 3;
     move_time_budget = NO_TIME_LIMIT;  // two tests between iterations
     run_think();
-    EXPECT_EQ(move_time_budget, NO_TIME_LIMIT - 4);
+    EXPECT_EQ(game_search.poll_budget, NO_TIME_LIMIT - 4);
+    EXPECT_EQ(move_time_budget, NO_TIME_LIMIT);
 }
 
 TEST(ThinkPvShift, ShiftsRowZeroAndIgnoresOutOfRangeShifts) {
@@ -191,7 +196,7 @@ TEST_F(ThinkTest, MoveNumberCountsFullMoves) {
     fake_quiet_history(9);  // Black's fifth move
     move_list[0][0] = legal_move(E7, E5);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(play_engine_move(0), 1);
+    play_engine_move(0);
     move_list[0][0] = legal_move(G1, F3);  // White's sixth
     play_engine_move(0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "5. ... e7e5 \n6. ... g1f3 \n");
@@ -286,7 +291,7 @@ TEST_F(ThinkTest, MateInTwoStopsOnceCertainAndKibitzesItsLength) {
     load("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
     post_thinking = 1;
     EXPECT_EQ(run_think(), 0);
-    EXPECT_EQ(last_score, 30000 - 3);
+    EXPECT_EQ(game_search.last_score, 30000 - 3);
     const std::vector<std::string> lines = lines_of(out_);
     ASSERT_EQ(lines.size() >= 3, true) << out_;
     const size_t n = lines.size();

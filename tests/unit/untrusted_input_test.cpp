@@ -154,15 +154,16 @@ TEST_F(CrowdedBoardSearchTest, QuiescenceStopsAtThePollWhenTheTimeIsUp) {
     engine_side = WHITE;
     move_time_budget = 0;
     search_start_cs = now_centis();
-    ASSERT_EQ(check_input_and_time(), 1);
+    fresh_context();
+    ASSERT_EQ(poll_input_and_time(game_search, game_search.poll_budget), 1);
     int squares[64];
     std::memcpy(squares, pos.board, sizeof pos.board);
 
     search_ply = 1;  // below the root, where a depth-0 node goes straight to quiescence
-    quiescence(-INF_SCORE, INF_SCORE);
-    EXPECT_EQ(stop_search, 1);
-    EXPECT_GT(node_count, POLL_INTERVAL);
-    EXPECT_LT(node_count, 2 * POLL_INTERVAL);
+    quiescence(game_search, -INF_SCORE, INF_SCORE);
+    EXPECT_EQ(game_search.stop_search, 1);
+    EXPECT_GT(game_search.node_count, POLL_INTERVAL);
+    EXPECT_LT(game_search.node_count, 2 * POLL_INTERVAL);
     EXPECT_EQ(search_ply, 1);
     EXPECT_EQ(pos.game_ply, 0);
     EXPECT_EQ(std::memcmp(squares, pos.board, sizeof pos.board), 0);
@@ -199,7 +200,7 @@ TEST_F(CrowdedBoardSearchTest, OnlyQuitEndsTheFirstIterationAndNoUnsearchedMoveI
     close(fds[1]);
 
     EXPECT_EQ(code, 0);
-    EXPECT_GT(node_count, 3 * POLL_INTERVAL) << "the budget of 0 ended depth 1";
+    EXPECT_GT(game_search.node_count, 3 * POLL_INTERVAL) << "the budget of 0 ended depth 1";
     EXPECT_EQ(err, "") << "no unsearched move";
     if (pos.game_ply == 0) {
         EXPECT_EQ(out.find(". ... "), std::string::npos) << out;

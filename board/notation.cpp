@@ -192,6 +192,11 @@ int format_move_coord(char* out, Move m) {
     return 1;
 }
 
+void format_move_text(char* out, Move m) {
+    format_move_coord(out, m);
+    if (out[4] == ' ') out[4] = '\0';
+}
+
 int format_move_san(char* out, Move m) {
     constexpr int size = 8;
     const int a = m.piece < 0 ? -m.piece : m.piece;

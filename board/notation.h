@@ -18,6 +18,10 @@ int match_move_in(const char* text, const Move* moves, int count, Move* out);
 // out must hold at least 8 bytes. Returns 1.
 int format_move_coord(char* out, Move m);
 
+// The coordinate form without its padding: "e2e4", "e7e8q" (the text of
+// the protocols other than version 1). out must hold at least 8 bytes.
+void format_move_text(char* out, Move m);
+
 // "Nf3", "exd5", "e8=Q", "Kg1"; "*" and 0 for a record without a piece.
 // out must hold at least 8 bytes.
 int format_move_san(char* out, Move m);

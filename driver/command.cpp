@@ -185,21 +185,8 @@ int interpret_line(const char* line) {
     }
     if (matches(line, "new", 3)) new_game();
     if (matches(line, "bk", 2)) print_book_moves();
-    if (matches(line, "undo", 4) && pos.game_ply > 0) {
-        unmake_move();
-        print_board();
-        filter_book_lines();
-        engine_turn_concluded = 0;
-        return COMMAND_DONE;
-    }
-    if (matches(line, "remove", 6) && pos.game_ply > 1) {
-        unmake_move();
-        unmake_move();
-        print_board();
-        filter_book_lines();
-        engine_turn_concluded = 0;
-        return COMMAND_DONE;
-    }
+    if (matches(line, "undo", 4) && take_back_moves(1)) return COMMAND_DONE;
+    if (matches(line, "remove", 6) && take_back_moves(2)) return COMMAND_DONE;
     if (matches(line, "edit", 4) && run_edit() == COMMAND_QUIT) return COMMAND_QUIT;
 
     Move move{};
@@ -208,10 +195,7 @@ int interpret_line(const char* line) {
         std::fprintf(stderr, "Illegal move (game length limit reached)%s\n", line);
         return READ_NEXT_LINE;
     }
-    make_move(move);
-    if (in_book) filter_book_lines();
-    print_board();
-    engine_turn_concluded = 0;
+    play_user_move(move);
     return COMMAND_DONE;
 }
 

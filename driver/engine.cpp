@@ -98,28 +98,22 @@ void print_board() {
 }
 
 void announce_result(int code) {
-    if (protocol != PROTOCOL_XBOARD_1) {
-        // The winner is the engine when its move mates, its opponent when it is mated.
-        const int winner = code == MATE_SCORE ? engine_side : engine_side ^ 1;
-        switch (code) {
-            case MATE_SCORE:
-            case MATED_SCORE: std::printf(winner == WHITE ? "1-0 {White mates}\n" : "0-1 {Black mates}\n"); break;
-            case STALEMATE_SCORE: std::printf("1/2-1/2 {Stalemate}\n"); break;
-            case REPETITION_SCORE: std::printf("1/2-1/2 {Draw by repetition}\n"); break;
-            case FIFTY_MOVE_SCORE: std::printf("1/2-1/2 {50 move rule}\n"); break;
-            default: break;
-        }
-        std::fflush(stdout);
-        return;
-    }
+    // The winner is the engine when its move mates, its opponent when it is mated.
+    const int winner = code == MATE_SCORE ? engine_side : engine_side ^ 1;
+    const bool v1 = protocol == PROTOCOL_XBOARD_1;
+    const char* line = nullptr;
     switch (code) {
-        case MATE_SCORE: std::printf(engine_side == BLACK ? "Black mates!\n" : "White mates!\n"); break;
-        case MATED_SCORE: std::printf(engine_side == WHITE ? "Black mates!\n" : "White mates!\n"); break;
-        case STALEMATE_SCORE: std::printf("Drawn by Stalemate!\n"); break;
-        case REPETITION_SCORE: std::printf("draw\nDrawn by repitition!\n"); break;
-        case FIFTY_MOVE_SCORE: std::printf("draw\nDrawn by 50 moves rule!\n"); break;
+        case MATE_SCORE:
+        case MATED_SCORE:
+            if (v1) line = winner == BLACK ? "Black mates!\n" : "White mates!\n";
+            else line = winner == WHITE ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
+            break;
+        case STALEMATE_SCORE: line = v1 ? "Drawn by Stalemate!\n" : "1/2-1/2 {Stalemate}\n"; break;
+        case REPETITION_SCORE: line = v1 ? "draw\nDrawn by repitition!\n" : "1/2-1/2 {Draw by repetition}\n"; break;
+        case FIFTY_MOVE_SCORE: line = v1 ? "draw\nDrawn by 50 moves rule!\n" : "1/2-1/2 {50 move rule}\n"; break;
         default: break;
     }
+    if (line != nullptr) std::fputs(line, stdout);
     std::fflush(stdout);
 }
 
@@ -176,20 +170,41 @@ int think() {
 
 void play_engine_move(int index) {
     const Move m = move_list[0][index];
-    char text[16];
-    format_move_coord(text, m);
-    announce_engine_move(text);
+    announce_engine_move(m);
     make_move(m);
 }
 
 void play_book_move() {
     Move m;
     if (!choose_book_move(&m)) return;
-    char text[8];
-    format_move_coord(text, m);
-    announce_engine_move(text);
+    announce_engine_move(m);
     make_move(m);
     filter_book_lines();
+}
+
+void play_user_move(const Move& m) {
+    make_move(m);
+    if (in_book) filter_book_lines();
+    print_board();
+    engine_turn_concluded = 0;
+}
+
+bool take_back_moves(int plies) {
+    if (pos.game_ply < plies) return false;
+    for (int i = 0; i < plies; i++) unmake_move();
+    print_board();
+    filter_book_lines();
+    engine_turn_concluded = 0;
+    return true;
+}
+
+bool resize_hash(int64_t request_bytes) {
+    const int64_t previous = hash_bytes;
+    hash_bytes = request_bytes;
+    if (init_hash(hash_bytes)) return true;
+    hash_bytes = previous;
+    if (!init_hash(hash_bytes)) std::exit(0);
+    return false;
 }
 
 int main_loop() {

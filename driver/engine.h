@@ -41,6 +41,19 @@ void play_engine_move(int index);
 // choose_book_move, then announces and makes the move.
 void play_book_move();
 
+// The steps every xboard front end takes alike.
+// The opponent's move m (legal, the game not at its length limit): made,
+// the book lines filtered, the board shown; the engine's turn is open again.
+void play_user_move(const Move& m);
+// Takes back plies moves when the game has that many (false otherwise), and
+// shows the board, filters the book and opens the engine's turn again.
+bool take_back_moves(int plies);
+// Sizes the hash tables for request_bytes, which becomes hash_bytes; when
+// memory is lacking the previous request is allocated again and false is
+// returned. Without memory even for that the process ends (exit code 0, as
+// at start-up).
+bool resize_hash(int64_t request_bytes);
+
 // What a front end asks of one search (all limits together; the first
 // reached ends it).
 struct SearchLimits {

@@ -46,6 +46,10 @@ bool starts_with(const char* arg, const char* option) { return std::strncmp(arg,
 
 }  // namespace
 
+int64_t hash_request_for_mebibytes(int64_t mebibytes) {
+    return std::clamp<int64_t>(mebibytes, 1, MAX_HASH_MEBIBYTES) << MEBIBYTE_SHIFT;
+}
+
 int parse_options(int argc, char** argv) {
     show_board = 0;
     book_enabled = 1;
@@ -79,7 +83,7 @@ int parse_options(int argc, char** argv) {
             // the previous request in bytes as it is.
             int64_t mebibytes = 0;
             if (++i < argc && scan_int64(argv[i], &mebibytes) != nullptr)
-                hash_bytes = std::clamp<int64_t>(mebibytes, 1, MAX_HASH_MEBIBYTES) << MEBIBYTE_SHIFT;
+                hash_bytes = hash_request_for_mebibytes(mebibytes);
             if (i >= argc) break;
         }
         if (starts_with(argv[i], "-s")) {

@@ -28,6 +28,10 @@ constexpr int64_t MIN_HASH_BYTES = 1;
 constexpr int64_t MAX_HASH_BYTES = int64_t{1} << 30;
 constexpr int64_t MAX_HASH_MEBIBYTES = MAX_HASH_BYTES >> 20;
 
+// A request in mebibytes ("-H", "memory", the UCI Hash option) in bytes,
+// the mebibytes clamped to 1 .. MAX_HASH_MEBIBYTES.
+int64_t hash_request_for_mebibytes(int64_t mebibytes);
+
 // Assigns every default, then applies the arguments. Always returns 1.
 int parse_options(int argc, char** argv);
 

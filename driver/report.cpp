@@ -33,13 +33,14 @@ char iteration_marker(const SearchContext& ctx) {
 
 }  // namespace
 
-void announce_engine_move(const char* text) {
+void announce_engine_move(const Move& m) {
+    char text[8];
     if (protocol == PROTOCOL_XBOARD_1) {
+        format_move_coord(text, m);
         std::printf("%d. ... %s\n", (pos.game_ply + 2) / 2, text);
     } else {
-        // Without the blank that ends a non-promotion in the coordinate text.
-        const int length = text[4] == ' ' ? 4 : static_cast<int>(std::strlen(text));
-        std::printf("move %.*s\n", length, text);
+        format_move_text(text, m);
+        std::printf("move %s\n", text);
     }
     std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 // Thinking lines during the search and whisper lines after the engine's move.
 #pragma once
 
+#include "board/move.h"
 #include "search/context.h"
 
 extern int now_cs;  // clock reading taken by the whisper line
@@ -12,8 +13,8 @@ extern SearchReport iteration_report;
 
 // The version-1 thinking line, with -p or "post" only.
 void report_iteration(SearchContext& ctx, int depth, int score);
-// Announces the engine's move (its coordinate text) before it is made:
-// "%d. ... %s" in version 1, "move %s" otherwise.
-void announce_engine_move(const char* text);
+// Announces the engine's move before it is made: "%d. ... e2e4 " (the
+// five-character coordinate text) in version 1, "move e2e4" otherwise.
+void announce_engine_move(const Move& m);
 void print_pv(int count);
 void whisper_search(const SearchContext& ctx, int depth);

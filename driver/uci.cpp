@@ -83,12 +83,6 @@ void info_string(const char* text) {
     std::fflush(stdout);
 }
 
-// A move in the form UCI writes it: "e2e4", "e7e8q".
-void move_text(char* out, Move m) {
-    format_move_coord(out, m);
-    if (out[4] == ' ') out[4] = '\0';
-}
-
 int hash_mebibytes() { return static_cast<int>(std::max<int64_t>(hash_bytes >> MEBIBYTE_SHIFT, 1)); }
 
 // --- uci, setoption -----------------------------------------------------------
@@ -104,16 +98,10 @@ void print_identity() {
     std::fflush(stdout);
 }
 
-// Allocates the tables for hash_bytes; on failure goes back to the size
-// that worked before.
-void resize_hash(int64_t previous_bytes) {
-    if (init_hash(hash_bytes)) return;
-    hash_bytes = previous_bytes;
-    info_string("not enough memory for that Hash size; the previous size is kept");
-    if (!init_hash(hash_bytes)) {
-        std::fputs(" Not enough memory for hash \n", stderr);
-        std::exit(0);
-    }
+// Allocates the tables for request_bytes; on failure the size that worked
+// before is kept.
+void set_hash_size(int64_t request_bytes) {
+    if (!resize_hash(request_bytes)) info_string("not enough memory for that Hash size; the previous size is kept");
 }
 
 // "setoption name N [value V]": the name runs up to the word "value".
@@ -132,16 +120,15 @@ void set_option() {
     if (same_nocase(name, "Hash")) {
         int64_t mebibytes = 0;
         if (value == nullptr || scan_int64(value, &mebibytes) == nullptr) return;
-        const int64_t previous = hash_bytes;
-        hash_bytes = std::clamp<int64_t>(mebibytes, 1, MAX_HASH_MEBIBYTES) << MEBIBYTE_SHIFT;
-        if (hash_bytes != previous) resize_hash(previous);
+        const int64_t request = hash_request_for_mebibytes(mebibytes);
+        if (request != hash_bytes) set_hash_size(request);
     } else if (same_nocase(name, "OwnBook")) {
         if (value == nullptr) return;
         if (same_nocase(value, "true")) book_enabled = 1;
         if (same_nocase(value, "false")) book_enabled = 0;
         in_book = 0;  // the next "position" decides again
     } else if (same_nocase(name, "Clear Hash")) {
-        resize_hash(hash_bytes);  // the same size: the tables are cleared
+        set_hash_size(hash_bytes);  // the same size: the tables are cleared
     }
     // Other names are ignored, as the protocol asks.
 }
@@ -316,7 +303,7 @@ void handle_go() {
         else filter_book_lines();
         Move m;
         if (in_book && choose_book_move(&m)) {
-            move_text(text, m);
+            format_move_text(text, m);
             char note[64];
             std::snprintf(note, sizeof note, "book move %s, played without a search", text);
             info_string(note);
@@ -334,7 +321,7 @@ void handle_go() {
         print_bestmove("0000");
         return;
     }
-    move_text(text, best);
+    format_move_text(text, best);
     print_bestmove(text);
 }
 
@@ -370,7 +357,7 @@ void uci_report_iteration(SearchContext& ctx, int depth, int /*score*/) {
         std::printf(" pv");
         char text[MOVE_TEXT_SIZE];
         for (int i = 0; i < length; i++) {
-            move_text(text, pv[0][i]);
+            format_move_text(text, pv[0][i]);
             std::printf(" %s", text);
         }
     }

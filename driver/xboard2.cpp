@@ -35,7 +35,6 @@ constexpr int WORD_SIZE = 16;
 constexpr int CENTIS_PER_SECOND = 100;
 constexpr int ST_RESERVE = 50;        // most centiseconds "st" keeps back
 constexpr int ST_RESERVE_SHARE = 5;   // ... and at most this fraction (1/5) of the time
-constexpr int64_t MEBIBYTE = int64_t{1} << 20;
 
 int default_max_depth = MAX_DEPTH_SETTING;  // the depth limit "new" goes back to
 int st_centis;         // "st": centiseconds per move; 0 when a clock is used
@@ -110,8 +109,7 @@ void print_thinking_line(SearchContext& ctx, int depth, int) {
     std::printf("%d %d %d %lld", depth, displayed_score(ctx.last_score), elapsed, ctx.node_count);
     char text[16];
     for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
-        format_move_coord(text, pv[0][i]);
-        if (text[4] == ' ') text[4] = '\0';
+        format_move_text(text, pv[0][i]);
         std::printf(" %s", text);
     }
     std::printf("\n");
@@ -176,9 +174,7 @@ void user_move(const char* text) {
         std::fflush(stdout);
         return;
     }
-    make_move(move);
-    if (in_book) filter_book_lines();
-    print_board();
+    play_user_move(move);
     position_changed();
 }
 
@@ -204,8 +200,7 @@ void print_hint() {
     // The reply the last search expected, once there is one.
     if (in_book || pos.game_ply < 1 || pv_length[0] < 2 || pv[0][1].piece == EMPTY) return;
     char text[16];
-    format_move_coord(text, pv[0][1]);
-    if (text[4] == ' ') text[4] = '\0';
+    format_move_text(text, pv[0][1]);
     std::printf("Hint: %s\n", text);
     std::fflush(stdout);
 }
@@ -216,14 +211,7 @@ void set_memory(const char* text) {
         error_line("memory needs a number of megabytes", text);
         return;
     }
-    const int64_t previous = hash_bytes;
-    hash_bytes = std::clamp(mebibytes, int64_t{1}, MAX_HASH_MEBIBYTES) * MEBIBYTE;
-    hash_bytes = std::clamp(hash_bytes, MIN_HASH_BYTES, MAX_HASH_BYTES);
-    if (!init_hash(hash_bytes)) {
-        hash_bytes = previous;
-        init_hash(hash_bytes);
-        error_line("not enough memory", text);
-    }
+    if (!resize_hash(hash_request_for_mebibytes(mebibytes))) error_line("not enough memory", text);
 }
 
 void set_board(const char* fen) {
@@ -240,11 +228,7 @@ void set_board(const char* fen) {
 }
 
 void take_back(int plies) {
-    if (pos.game_ply < plies) return;
-    for (int i = 0; i < plies; i++) unmake_move();
-    print_board();
-    filter_book_lines();
-    position_changed();
+    if (take_back_moves(plies)) position_changed();
 }
 
 void print_status() {

@@ -136,8 +136,7 @@ int dev_divide(int argc, char** argv) {
     uint64_t total = 0;
     for (int i = 0; i < n; i++) {
         char text[8];
-        format_move_coord(text, moves[i]);
-        if (text[4] == ' ') text[4] = '\0';  // no trailing blank for a move that does not promote
+        format_move_text(text, moves[i]);
         std::printf("%s: %" PRIu64 "\n", text, counts[i]);
         total += counts[i];
     }

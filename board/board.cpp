@@ -27,10 +27,6 @@ const int initial_board[64] = {
 const char piece_chars[16] = {' ', 'p', 'n', 'b', 'r', 'q', 'k', '\0',
                               '.', 'P', 'N', 'B', 'R', 'Q', 'K', '\0'};
 
-// Material by piece code; piece_value points at the entry of EMPTY.
-static const int piece_value_table[PIECE_CODES] = {-10000, -950, -480, -325, -324, -100, 0,
-                                          100,    324,  325,  480,  950,  10000};
-const int* const piece_value = piece_value_table + 6;
 
 char piece_letter(int code) {
     if (code < -KING || code > KING) return '?';

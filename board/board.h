@@ -87,14 +87,27 @@ struct CastleRule {
     int rook_from, rook_to;
     int right;    // NO_CASTLE_* bit
     int castled;  // CASTLED_* bit
+    char letter;  // the right's letter in a FEN
 };
 
 inline constexpr CastleRule castle_rules[4] = {
-    {MOVE_CASTLE_WHITE_LONG, WHITE, E1, C1, A1, D1, NO_CASTLE_WHITE_LONG, CASTLED_WHITE},
-    {MOVE_CASTLE_WHITE_SHORT, WHITE, E1, G1, H1, F1, NO_CASTLE_WHITE_SHORT, CASTLED_WHITE},
-    {MOVE_CASTLE_BLACK_LONG, BLACK, E8, C8, A8, D8, NO_CASTLE_BLACK_LONG, CASTLED_BLACK},
-    {MOVE_CASTLE_BLACK_SHORT, BLACK, E8, G8, H8, F8, NO_CASTLE_BLACK_SHORT, CASTLED_BLACK},
+    {MOVE_CASTLE_WHITE_LONG, WHITE, E1, C1, A1, D1, NO_CASTLE_WHITE_LONG, CASTLED_WHITE, 'Q'},
+    {MOVE_CASTLE_WHITE_SHORT, WHITE, E1, G1, H1, F1, NO_CASTLE_WHITE_SHORT, CASTLED_WHITE, 'K'},
+    {MOVE_CASTLE_BLACK_LONG, BLACK, E8, C8, A8, D8, NO_CASTLE_BLACK_LONG, CASTLED_BLACK, 'q'},
+    {MOVE_CASTLE_BLACK_SHORT, BLACK, E8, G8, H8, F8, NO_CASTLE_BLACK_SHORT, CASTLED_BLACK, 'k'},
 };
+
+// The castling of side to the long (queen's) or the short (king's) side.
+inline const CastleRule& castle_rule_for(int side, bool long_side) {
+    return castle_rules[(side == WHITE ? 0 : 2) + (long_side ? 0 : 1)];
+}
+
+// The rule whose right a FEN writes as letter; nullptr for any other character.
+inline const CastleRule* castle_rule_of_letter(char letter) {
+    for (const CastleRule& r : castle_rules)
+        if (r.letter == letter) return &r;
+    return nullptr;
+}
 
 // The rule of a castling move's flags; nullptr for any other flags (a record
 // with a castling bit among others is not castling).
@@ -104,6 +117,15 @@ inline const CastleRule* castle_rule_of(uint16_t flags) {
         if (r.flag == flags) return &r;
     return nullptr;
 }
+
+// Material by piece code -KING..KING, negative for Black: the one table of
+// the piece values (the evaluation and the game phase read it).
+struct PieceValues {
+    int by_index[PIECE_CODES];  // [code_index(code)]
+
+    constexpr int operator[](int code) const { return by_index[code_index(code)]; }
+};
+inline constexpr PieceValues piece_value{{-10000, -950, -480, -325, -324, -100, 0, 100, 324, 325, 480, 950, 10000}};
 
 // Sets of squares: bit s stands for square s.
 using Bitboard = uint64_t;
@@ -232,7 +254,6 @@ extern PieceTerms piece_terms[PIECE_CODES][64];  // [code_index(code)][square]; 
 
 extern const int initial_board[64];  // the start position
 extern const char piece_chars[16];   // " pnbrqk\0.PNBRQK\0": black letters at -code, white at 8 + code
-extern const int* const piece_value; // material by piece code -6..6 (a pointer into the middle of its table)
 
 // Letter of a piece code as piece_chars gives it ("." for EMPTY); '?' for a
 // value outside -6..6, so no caller can index piece_chars outside its size.

@@ -121,11 +121,8 @@ const char* parse_castling(const char* p, int* rights, FenFault* fault) {
         return fail(fault, "castling", "'-' stands alone");
     }
     for (; !at_field_end(*p); p++) {
-        int bit = *p == 'K' ? NO_CASTLE_WHITE_SHORT
-                  : *p == 'Q' ? NO_CASTLE_WHITE_LONG
-                  : *p == 'k' ? NO_CASTLE_BLACK_SHORT
-                  : *p == 'q' ? NO_CASTLE_BLACK_LONG
-                              : 0;
+        const CastleRule* rule = castle_rule_of_letter(*p);
+        const int bit = rule != nullptr ? rule->right : 0;
         if (bit == 0) {
             return fail(fault, "castling", "'%c' is not K, Q, k or q", *p);
         }
@@ -321,12 +318,15 @@ int mirror_fen(const char* fen, char* out, size_t out_size) {
     put(' ');
     put(f.side == WHITE ? 'b' : 'w');
     put(' ');
-    // The twin's White has the rights the original's Black had.
+    // The twin's White has the rights the original's Black had: each right
+    // takes the letter of the same castling of the other side, in the order
+    // a FEN lists them.
     if (f.rights == 0) put('-');
-    if (f.rights & NO_CASTLE_BLACK_SHORT) put('K');
-    if (f.rights & NO_CASTLE_BLACK_LONG) put('Q');
-    if (f.rights & NO_CASTLE_WHITE_SHORT) put('k');
-    if (f.rights & NO_CASTLE_WHITE_LONG) put('q');
+    for (char letter : {'K', 'Q', 'k', 'q'}) {
+        const CastleRule* twin = castle_rule_of_letter(letter);
+        const CastleRule& original = castle_rule_for(twin->side ^ 1, twin->king_to < twin->king_from);
+        if (f.rights & original.right) put(letter);
+    }
     put(' ');
     if (f.ep_square < 0) {
         put('-');

@@ -134,9 +134,7 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
     // Castling, written with letters in either case.
     const bool long_castling = starts_with_nocase(p, "o-o-o");
     if (long_castling || starts_with_nocase(p, "o-o")) {
-        const uint16_t flag = pos.side_to_move == WHITE ? (long_castling ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_WHITE_SHORT)
-                                                    : (long_castling ? MOVE_CASTLE_BLACK_LONG : MOVE_CASTLE_BLACK_SHORT);
-        to = castle_rule_of(flag)->king_to;
+        to = castle_rule_for(pos.side_to_move, long_castling).king_to;
         piece = sign * KING;
         capture = false;
     }

@@ -63,12 +63,12 @@ constexpr int ROOK_ATTACK = 3;
 constexpr int QUEEN_ATTACK = 1;
 constexpr int KING_ATTACK = 1;
 
-// Material by piece kind (the piece_value entries; the king is not counted).
-constexpr int PAWN_MATERIAL = 100;
-constexpr int KNIGHT_MATERIAL = 324;
-constexpr int BISHOP_MATERIAL = 325;
-constexpr int ROOK_MATERIAL = 480;
-constexpr int QUEEN_MATERIAL = 950;
+// Material by piece kind (the king is not counted).
+constexpr int PAWN_MATERIAL = piece_value[PAWN];
+constexpr int KNIGHT_MATERIAL = piece_value[KNIGHT];
+constexpr int BISHOP_MATERIAL = piece_value[BISHOP];
+constexpr int ROOK_MATERIAL = piece_value[ROOK];
+constexpr int QUEEN_MATERIAL = piece_value[QUEEN];
 
 constexpr int FILE_A = 0, FILE_H = 7;
 

@@ -14,10 +14,10 @@ const int corner_squares_b[12] = {F1, G1, H1, G2, H2, H3, A6, A7, B7, A8, B8, C8
 
 namespace {
 
-// Piece material of either side above this: middle game, no king term.
-constexpr int MIDDLE_GAME_MATERIAL = 950;
+// Piece material of either side above a queen's: middle game, no king term.
+constexpr int MIDDLE_GAME_MATERIAL = piece_value[QUEEN];
 // One knight plus one bishop; no other set of pieces sums to it.
-constexpr int KNIGHT_AND_BISHOP = 324 + 325;
+constexpr int KNIGHT_AND_BISHOP = piece_value[KNIGHT] + piece_value[BISHOP];
 // Tilt added to the a1/h8 triangles (and taken from the h1/a8 triangles) when
 // the lowered corners are to be the light ones, h1 and a8.
 constexpr int TILT = 4;

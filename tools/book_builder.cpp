@@ -221,10 +221,7 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
             return false;
         }
         if (san.castle) {
-            const bool white = pos.side_to_move == WHITE;
-            const uint16_t flag = san.castle == 1 ? (white ? MOVE_CASTLE_WHITE_SHORT : MOVE_CASTLE_BLACK_SHORT)
-                                                  : (white ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_BLACK_LONG);
-            san.to = castle_rule_of(flag)->king_to;
+            san.to = castle_rule_for(pos.side_to_move, san.castle != 1).king_to;
         }
 
         // The legal moves to the text's destination, once for the move input

@@ -11,6 +11,7 @@
 // options; the evaluation fills the terms table.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +66,29 @@ enum Square : int {
     A8, B8, C8, D8, E8, F8, G8, H8,
 };
 
-inline int file_of(int square) { return square & 7; }
-inline int rank_of(int square) { return square >> 3; }
+constexpr int file_of(int square) { return square & 7; }
+constexpr int rank_of(int square) { return square >> 3; }
+
+// Piece type (no colour) by promotion bit: flags & MOVE_PROMOTION_MASK indexes it
+// directly; every entry that is not a single promotion bit holds 0.
+constexpr int PROMOTION_TABLE_SIZE = MOVE_PROMOTE_KING + 1;
+inline constexpr std::array<int, PROMOTION_TABLE_SIZE> promotion_piece = [] {
+    std::array<int, PROMOTION_TABLE_SIZE> t{};
+    t[MOVE_PROMOTE_KNIGHT] = KNIGHT;
+    t[MOVE_PROMOTE_ROOK] = ROOK;
+    t[MOVE_PROMOTE_BISHOP] = BISHOP;
+    t[MOVE_PROMOTE_QUEEN] = QUEEN;
+    t[MOVE_PROMOTE_KING] = KING;
+    return t;
+}();
+
+// Piece type (no colour) of the promotion bit in flags, 0 for none. A record
+// with several promotion bits (never generated) also gives 0 instead of
+// indexing promotion_piece outside its size.
+inline int promotion_type(uint16_t flags) {
+    unsigned bits = flags & MOVE_PROMOTION_MASK;
+    return bits < PROMOTION_TABLE_SIZE ? promotion_piece[bits] : 0;
+}
 
 // Piece codes -KING..KING as table indices 0..PIECE_CODES - 1. Widened to
 // an address-sized index before KING is added, so that the compiler folds

@@ -5,8 +5,6 @@
 
 #include "board/board.h"
 
-int promotion_piece[PROMOTION_TABLE_SIZE];
-
 namespace {
 [[maybe_unused]] bool is_piece_code(int code) { return code >= -KING && code <= KING; }
 
@@ -51,15 +49,6 @@ inline int placed_piece(const Move& m) { return (m.flags & MOVE_PROMOTION_MASK) 
 inline int taken_square(const Move& m) { return (m.flags & MOVE_EN_PASSANT) ? m.ep_square : m.to; }
 
 }  // namespace
-
-void init_promotion_table() {
-    for (int& p : promotion_piece) p = 0;
-    promotion_piece[MOVE_PROMOTE_KNIGHT] = KNIGHT;
-    promotion_piece[MOVE_PROMOTE_ROOK] = ROOK;
-    promotion_piece[MOVE_PROMOTE_BISHOP] = BISHOP;
-    promotion_piece[MOVE_PROMOTE_QUEEN] = QUEEN;
-    promotion_piece[MOVE_PROMOTE_KING] = KING;
-}
 
 namespace {
 

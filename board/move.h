@@ -50,22 +50,6 @@ constexpr uint16_t MOVE_CASTLE_BLACK_LONG = 0x2000;
 constexpr uint16_t MOVE_PROMOTION_MASK = 0x03E0;
 constexpr uint16_t MOVE_CASTLE_MASK = 0x3C00;
 
-// Piece type (no colour) by promotion bit: flags & MOVE_PROMOTION_MASK indexes it
-// directly; every entry that is not a single promotion bit holds 0.
-constexpr int PROMOTION_TABLE_SIZE = MOVE_PROMOTE_KING + 1;
-extern int promotion_piece[PROMOTION_TABLE_SIZE];
-
-// Piece type (no colour) of the promotion bit in flags, 0 for none. A record
-// with several promotion bits (never generated) also gives 0 instead of
-// indexing promotion_piece outside its size.
-inline int promotion_type(uint16_t flags) {
-    unsigned bits = flags & MOVE_PROMOTION_MASK;
-    return bits < PROMOTION_TABLE_SIZE ? promotion_piece[bits] : 0;
-}
-
-// Fills promotion_piece (start-up, before anything reads it).
-void init_promotion_table();
-
 // Applies m (a move generated for the current position) and appends it to the
 // game history with the castle word and the key of the position it leads to;
 // the other side is then to move.

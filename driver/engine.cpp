@@ -60,10 +60,6 @@ void take_engine_turn() {
 }  // namespace
 
 void init_tables() {
-    init_promotion_table();
-    init_knight_targets();
-    init_king_targets();
-    init_rays();
     build_eval_tables();
 }
 

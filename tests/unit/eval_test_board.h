@@ -86,15 +86,11 @@ constexpr int initial_king_table[64] = {
 
 // Starts every test from the initial king table, phase 0 and the base
 // weights (EngineFixture puts everything back afterwards: the phase-3 tilt
-// persists, so no test may depend on another's leftovers). Also fills the
-// geometry tables.
+// persists, so no test may depend on another's leftovers).
 class EvalFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        init_knight_targets();
-        init_king_targets();
-        init_rays();
         std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
         game_phase = 0;
         init_eval_weights(0);

@@ -59,13 +59,9 @@ void take_engine_turn() {
 
 }  // namespace
 
-void init_tables() {
-    build_eval_tables();
-}
-
 int init_engine() {
     if (!init_hash(hash_bytes)) return 0;
-    init_tables();
+    build_eval_tables();
     return 1;
 }
 

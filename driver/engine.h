@@ -16,10 +16,8 @@ extern SearchContext game_search;  // the context of the engine's latest search
 // input instead of taking the same turn again.
 extern int engine_turn_concluded;
 
-// The constant tables of the board, the generators and the evaluation (the
-// tools that neither search nor probe the hash tables need only these).
-void init_tables();
-// The hash tables (0 when memory is lacking), then init_tables().
+// The hash tables for hash_bytes (0 when memory is lacking), then the
+// evaluation's tables.
 int init_engine();
 void new_game();
 // After a new position was set up (setup_position, clear_board, load_fen):

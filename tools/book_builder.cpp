@@ -17,7 +17,7 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/book.h"
-#include "driver/engine.h"
+#include "eval/eval.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 
@@ -177,7 +177,7 @@ bool lower_equals(const std::string& a, const char* b) {
 }  // namespace
 
 bool book_engine_init() {
-    init_tables();
+    build_eval_tables();
     return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "driver/engine.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "tools/dev.h"
@@ -33,7 +32,7 @@ int dev_eval(int argc, char** argv) {
     }
     fen[length] = '\0';
 
-    init_tables();  // the evaluation needs no hash table
+    build_eval_tables();  // the evaluation needs no hash table
     if (!load_fen(fen)) {
         std::fprintf(stderr, "velmarch-dev eval: malformed FEN: %s\n", fen);
         return 2;

@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/notation.h"
-#include "driver/engine.h"
+#include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "tools/dev.h"
 #include "tools/perft.h"
@@ -82,7 +82,7 @@ int read_arguments(const char* command, int argc, char** argv, int min_depth) {
         return -1;
     }
 
-    init_tables();  // counting needs no hash table
+    build_eval_tables();  // counting needs no hash table
     if (!load_fen(text)) {
         std::fprintf(stderr, "velmarch-dev %s: malformed FEN \"%s\"\n", command, text);
         return -1;

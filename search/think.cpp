@@ -60,7 +60,12 @@ SearchWindow fail_low_window(SearchWindow w, int window) { return {-INF_SCORE, w
 SearchWindow fail_high_window(SearchWindow w, int window) { return {w.alpha + window - 1, INF_SCORE}; }
 
 SearchWindow next_window(SearchWindow w, int result, int window) {
-    if (window > 0) return {result - window, result + window};
+    // Inside the score range: a bound past it says no more than the range's
+    // end, and the table keeps bounds in 16 bits. The sums are formed in 64
+    // bits, so that no window width overflows them.
+    if (window > 0)
+        return {static_cast<int>(std::max<int64_t>(int64_t{result} - window, -INF_SCORE)),
+                static_cast<int>(std::min<int64_t>(int64_t{result} + window, INF_SCORE))};
     return w;
 }
 

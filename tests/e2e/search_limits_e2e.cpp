@@ -139,5 +139,30 @@ TEST(SearchLimits, HugeBumpCountIsBounded) {
     EXPECT_EQ(code, 1);
 }
 
+// "-ab 2147483647" overflowed the window's bounds (undefined behaviour, and
+// the Release build printed no depth-5 line). The width is capped where every
+// window spans the score range, so the search is the full-window one of -ab 0,
+// line for line.
+TEST(SearchLimits, HugeAspirationWindowSearchesAsTheFullWindow) {
+    std::string thinking[2];
+    const char* const widths[2] = {"0", "2147483647"};
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE(std::string("-ab ") + widths[k]);
+        EngineProcess e;
+        ASSERT_TRUE(e.start_ready({"-n", "-ab", widths[k]}));
+        ASSERT_TRUE(e.send("post"));
+        ASSERT_TRUE(e.send("sd 5"));
+        ASSERT_TRUE(e.send("e2e4"));
+        ASSERT_TRUE(e.expect(Stream::Out, ". ... ", &thinking[k], 30000));
+        ASSERT_NE(thinking[k].find("\n 5"), std::string::npos) << thinking[k];
+        ASSERT_TRUE(e.send("quit"));
+        int code = -1;
+        ASSERT_TRUE(e.wait_exit(&code));
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(e.err().find("runtime error"), std::string::npos) << e.err();
+    }
+    EXPECT_EQ(thinking[1], thinking[0]);
+}
+
 }  // namespace
 }  // namespace e2e

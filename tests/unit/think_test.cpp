@@ -118,6 +118,35 @@ TEST(ThinkArithmetic, AspirationWindows) {
     EXPECT_EQ(same.beta, INF_SCORE);
 }
 
+// A window never leaves the score range, whatever the result and the width
+// "-ab" allows, and its re-search windows still hold the scores that failed.
+TEST(ThinkArithmetic, AspirationWindowsStayInsideTheScoreRange) {
+    const SearchWindow full{-INF_SCORE, INF_SCORE};
+    const struct {
+        int result, window, alpha, beta;
+    } cases[] = {
+        {29990, 60, 29930, INF_SCORE},            // a mate score near the top
+        {-29990, 60, -INF_SCORE, -29930},         // and near the bottom
+        {25, MAX_ASPIRATION_WINDOW, -INF_SCORE, INF_SCORE},
+        {29999, MAX_ASPIRATION_WINDOW, -INF_SCORE, INF_SCORE},
+        {-29999, MAX_ASPIRATION_WINDOW, -INF_SCORE, INF_SCORE},
+        {25, INT_MAX, -INF_SCORE, INF_SCORE},     // no overflow even past the cap
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + " +- " + std::to_string(c.window));
+        const SearchWindow w = next_window(full, c.result, c.window);
+        EXPECT_EQ(w.alpha, c.alpha);
+        EXPECT_EQ(w.beta, c.beta);
+        if (c.window > MAX_ASPIRATION_WINDOW) continue;
+        const SearchWindow low = fail_low_window(w, c.window);
+        const SearchWindow high = fail_high_window(w, c.window);
+        EXPECT_GT(low.beta, w.alpha);
+        EXPECT_LE(low.beta, INF_SCORE);
+        EXPECT_LT(high.alpha, w.beta);
+        EXPECT_GE(high.alpha, -INF_SCORE);
+    }
+}
+
 TEST(ThinkArithmetic, BudgetsRoundAsDesignedAndNeverOverflow) {
     struct Case {
         int budget, start, restored, research;

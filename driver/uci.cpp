@@ -367,8 +367,9 @@ void uci_report_iteration(int depth, int /*score*/) {
     depth = std::max(depth, 1);
     std::printf("info depth %d seldepth %d score %s nodes %lld nps %lld time %lld", depth,
                 std::max(depth, selective_depth), score, node_count, nps, static_cast<long long>(elapsed) * MS_PER_CENTI);
-    // Only the variation itself: entries past pv_length are not part of it.
-    const int length = std::clamp(pv_length[0], 0, MAX_PLY);
+    // Only the variation itself: entries past pv_length are not part of it,
+    // and it ends before a move that cannot be played.
+    const int length = playable_line_length(pv[0], pv_length[0]);
     if (length > 0) {
         std::printf(" pv");
         char text[MOVE_TEXT_SIZE];

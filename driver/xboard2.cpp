@@ -104,12 +104,13 @@ void print_thinking_line(int depth, int) {
     if (!post_thinking) return;
     // A line without a move says nothing an interface can show (an iteration
     // cut before a root move finished, or one the table settled at once).
-    const int count = std::clamp(pv_length[0], 0, MAX_PLY);
-    if (count == 0 || pv[0][0].piece == EMPTY) return;
+    // The variation ends before a move that cannot be played.
+    const int count = playable_line_length(pv[0], pv_length[0]);
+    if (count == 0) return;
     const int elapsed = std::max(0, elapsed_centis(now_centis(), search_start_cs));
     std::printf("%d %d %d %lld", depth, displayed_score(last_score), elapsed, node_count);
     char text[16];
-    for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
+    for (int i = 0; i < count; i++) {
         format_move_coord(text, pv[0][i]);
         if (text[4] == ' ') text[4] = '\0';
         std::printf(" %s", text);

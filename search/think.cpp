@@ -78,14 +78,15 @@ int restored_iteration_budget(int start_budget) { return saturate(int64_t{start_
 int mate_moves_for_score(int score) { return (INF_SCORE + 1 - score) / 2; }
 
 void shift_root_pv(int shift) {
+    // No row holds a line of the new root yet: every row starts empty. The
+    // moves of row 0 stay for the ordering, which reads them with or without
+    // a length.
+    for (int r = 0; r < MAX_PLY; r++) pv_length[r] = r;
     // A negative shift (moves taken back or the position edited since the
     // last search) has no meaningful line to keep: nothing moves, and the
     // ordering merely sees a stale line.
     if (shift < 0 || shift >= MAX_PLY) return;
-    for (int j = shift; j < MAX_PLY; j++) {
-        pv[0][j - shift] = pv[0][j];
-        pv_length[j - shift] = shift;
-    }
+    for (int j = shift; j < MAX_PLY; j++) pv[0][j - shift] = pv[0][j];
 }
 
 int game_draw_result() {

@@ -184,24 +184,32 @@ TEST_F(ThinkTest, BudgetComesBackWithOnlyTheRoundingLoss) {
     EXPECT_EQ(move_time_budget, NO_TIME_LIMIT - 4);
 }
 
-TEST(ThinkPvShift, ShiftsRowZeroAndIgnoresOutOfRangeShifts) {
-    for (int j = 0; j < MAX_PLY; j++) {
-        pv[0][j] = Move{uint8_t(j % 64), uint8_t(j / 64), 0, 0, 0, 0, 0};
-        pv_length[j] = 99;
+// Row 0 moves by the shift; every row starts empty, so that no stale line
+// of an earlier search reads as the continuation of a new one (a length of
+// 2 left on row 1 once made the root line "h3g2 a1a1" after a repetition).
+TEST(ThinkPvShift, ShiftsRowZeroEmptiesEveryRowAndIgnoresOutOfRangeShifts) {
+    auto fill = [] {
+        for (int j = 0; j < MAX_PLY; j++) {
+            pv[0][j] = Move{uint8_t(j % 64), uint8_t(j / 64), 0, 0, 0, 0, 0};
+            pv_length[j] = 99;
+        }
+    };
+    auto rows_empty = [] {
+        for (int r = 0; r < MAX_PLY; r++)
+            if (pv_length[r] != r) return false;
+        return true;
+    };
+    for (int shift : {-3, MAX_PLY}) {  // moves taken back or an edit: nothing moves
+        fill();
+        shift_root_pv(shift);
+        for (int j = 0; j < MAX_PLY; j++) EXPECT_EQ(pv[0][j].from, j % 64);
+        EXPECT_TRUE(rows_empty());
     }
-    shift_root_pv(-3);  // moves taken back or an edit: nothing moves
-    shift_root_pv(MAX_PLY);
-    for (int j = 0; j < MAX_PLY; j++) {
-        EXPECT_EQ(pv[0][j].from, j % 64);
-        EXPECT_EQ(pv_length[j], 99);
-    }
+    fill();
     shift_root_pv(2);
-    for (int j = 0; j < MAX_PLY - 2; j++) {
-        EXPECT_EQ(pv[0][j].from + 64 * pv[0][j].to, j + 2);
-        EXPECT_EQ(pv_length[j], 2);
-    }
+    for (int j = 0; j < MAX_PLY - 2; j++) EXPECT_EQ(pv[0][j].from + 64 * pv[0][j].to, j + 2);
     EXPECT_EQ(pv[0][MAX_PLY - 1].from + 64 * pv[0][MAX_PLY - 1].to, MAX_PLY - 1);
-    EXPECT_EQ(pv_length[MAX_PLY - 1], 99);
+    EXPECT_TRUE(rows_empty());
     clear_search_tables();
 }
 

@@ -29,7 +29,10 @@
 namespace {
 
 constexpr int EXIT_UCI_QUIT = 0;
-constexpr int MAX_TOKENS = 2048;        // words of one line that are looked at
+// Every word of a line: a word takes two characters at least, its blank
+// included. (With fewer, the moves of a long game past the last word kept
+// were dropped, and the search answered for an earlier position.)
+constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2 + 1;
 constexpr int MOVE_TEXT_SIZE = 8;
 constexpr int MOVE_OVERHEAD_CS = 2;     // "movetime" is kept this far below what it allows
 constexpr int MS_PER_CENTI = 10;
@@ -41,6 +44,9 @@ constexpr int FEN_TEXT_SIZE = 256;
 char line[UCI_LINE_SIZE];               // the command being read, split into words in place
 char raw_line[UCI_LINE_SIZE];           // the same command as it was read
 char good_position[UCI_LINE_SIZE];      // the last "position" command that was set up in full
+// The last "position" command was refused: the position the interface asks
+// about is not the one kept, and "go" plays no move for it.
+bool position_refused;
 
 // The words of line, split in place.
 char* tokens[MAX_TOKENS];
@@ -228,7 +234,8 @@ bool set_position() {
 }
 
 void handle_position() {
-    if (set_position()) {
+    position_refused = !set_position();
+    if (!position_refused) {
         std::snprintf(good_position, sizeof good_position, "%s", raw_line);
         return;
     }
@@ -310,6 +317,15 @@ void print_bestmove(const char* text) {
 void handle_go() {
     const GoRequest g = read_go();
     char text[MOVE_TEXT_SIZE];
+
+    // A move for the kept position would be a move for another position
+    // than the one asked about, often of the other side.
+    if (position_refused) {
+        info_string("go: the last position command was refused; no move until a position is accepted");
+        if (g.infinite) wait_for_stopping_input();
+        print_bestmove("0000");
+        return;
+    }
 
     // The book, when it has a move for this game.
     if (in_book && book_enabled && !g.infinite) {
@@ -403,6 +419,7 @@ int uci_loop() {
         } else if (std::strcmp(command, "ucinewgame") == 0) {
             new_game();
             std::snprintf(good_position, sizeof good_position, "position startpos");
+            position_refused = false;
         } else if (std::strcmp(command, "position") == 0) {
             handle_position();
         } else if (std::strcmp(command, "go") == 0) {

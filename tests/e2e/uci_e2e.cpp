@@ -382,7 +382,9 @@ TEST_F(UciTest, BadFenOrIllegalMoveNamesTheFaultAndKeepsThePosition) {
         EXPECT_EQ(line.rfind("info string ", 0), 0u) << c.command << " -> " << line;
         EXPECT_NE(line.find(c.text), std::string::npos) << c.command << " -> " << line;
         EXPECT_NE(line.find("the position is unchanged"), std::string::npos) << line;
-        // The position is the one before the bad command.
+        // The position is the one before the bad command: set up again in
+        // full, it searches as before.
+        ASSERT_TRUE(e_.send("position fen 7k/8/8/8/8/8/6r1/7K w - - 0 1"));
         GoResult r;
         go("go depth 2", &r);
         EXPECT_EQ(r.bestmove, "h1g2") << c.command;
@@ -391,18 +393,63 @@ TEST_F(UciTest, BadFenOrIllegalMoveNamesTheFaultAndKeepsThePosition) {
     EXPECT_TRUE(legal_after("position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves", {"a7a8n", "e8e7"}));
 }
 
-TEST_F(UciTest, AGameLongerThanTheEngineKeepsIsRefused) {
+// A game of any length the rules allow is taken in full: 900 half-moves
+// were refused (and the search answered for the position before, with a
+// move of the other side), and past 2048 words of a line the last moves
+// were dropped. Each answer is a move of the side to move.
+TEST_F(UciTest, LongGamesAreTakenInFull) {
     start();
-    // 899 half-moves are kept; the 900th is refused and the position stays.
-    std::string moves;
-    for (int i = 0; i < 225; i++) moves += " g1f3 g8f6 f3g1 f6g8";
-    ASSERT_TRUE(e_.send("position fen 7k/8/8/8/8/8/8/K5R1 w - - 0 1"));
-    ASSERT_TRUE(e_.send("position startpos moves" + moves));
+    const struct {
+        int cycles;        // of g1f3 g8f6 f3g1 f6g8
+        const char* last;  // moves after them
+        bool white;        // White to move after them
+    } cases[] = {{225, "", true}, {225, "e2e4", false}, {600, "e2e4", false}, {600, "e2e4 e7e5", true}};
+    for (const auto& c : cases) {
+        std::string moves;
+        for (int i = 0; i < c.cycles; i++) moves += " g1f3 g8f6 f3g1 f6g8";
+        if (*c.last != '\0') moves += std::string(" ") + c.last;
+        SCOPED_TRACE(std::to_string(4 * c.cycles) + " plies then \"" + c.last + "\"");
+        // The previous position has the other side to move.
+        ASSERT_TRUE(legal_after(c.white ? "position startpos moves e2e4" : "position startpos", {}));
+        ASSERT_TRUE(legal_after("position startpos moves" + moves, {}));
+        GoResult r;
+        go("go depth 2", &r);
+        ASSERT_TRUE(is_coordinate_move(r.bestmove));
+        EXPECT_TRUE(legal_after("position startpos moves" + moves, {r.bestmove}));
+    }
+}
+
+// A refused "position" leaves the engine without the position asked about:
+// "go" then plays no move (the kept position's move would be one for
+// another position), until a position is accepted.
+TEST_F(UciTest, GoAfterARefusedPositionPlaysNoMove) {
+    start();
+    ASSERT_TRUE(e_.send("position startpos moves e2e4"));
+    ASSERT_TRUE(e_.send("position startpos moves e2e4 e7e5 e1e3"));
     std::string line;
     ASSERT_TRUE(e_.next_line(Stream::Out, &line));
-    EXPECT_EQ(line, "info string position: the game is longer than the engine keeps; the position is unchanged");
-    EXPECT_TRUE(legal_after("position startpos moves" + moves.substr(0, moves.size() - 5), {}));
+    EXPECT_NE(line.find("illegal move e1e3"), std::string::npos) << line;
+    for (const char* go_command : {"go depth 2", "go movetime 50"}) {
+        GoResult r;
+        go(go_command, &r);
+        EXPECT_EQ(r.bestmove, "0000") << go_command;
+        ASSERT_EQ(r.other.size(), 1u);
+        EXPECT_EQ(r.other[0], "info string go: the last position command was refused; no move until a position is accepted");
+        EXPECT_TRUE(r.infos.empty());
+    }
+    // "go infinite" still answers only after "stop".
+    ASSERT_TRUE(e_.send("go infinite"));
+    no_more_bestmove();
     GoResult r;
+    go("stop", &r);
+    EXPECT_EQ(r.bestmove, "0000");
+    // An accepted position, or a new game, ends it.
+    ASSERT_TRUE(e_.send("position startpos moves e2e4 e7e5"));
+    go("go depth 2", &r);
+    EXPECT_TRUE(is_coordinate_move(r.bestmove));
+    ASSERT_TRUE(e_.send("position nonsense"));
+    ASSERT_TRUE(e_.send("ucinewgame"));
+    ASSERT_TRUE(e_.send("position startpos"));
     go("go depth 2", &r);
     EXPECT_TRUE(is_coordinate_move(r.bestmove));
 }

@@ -417,6 +417,32 @@ TEST(Xboard2Commands, NewForceGoPlayotherAndBareMoves) {
     expect_exit_code(e, 1);
 }
 
+// A game goes on past 900 half-moves: the 900th used to be refused
+// ("Illegal move") and the engine's turn ended it ("Game length limit
+// reached"), which no rule of chess does.
+TEST(Xboard2Commands, AGameGoesOnPastNineHundredHalfMoves) {
+    EngineProcess e;
+    ASSERT_TRUE(start_v2(e, {"-n"}));
+    ASSERT_TRUE(e.send("new"));
+    ASSERT_TRUE(e.send("force"));
+    ASSERT_TRUE(e.send("sd 3"));
+    const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string moves;
+    for (int ply = 0; ply < 1000; ply++) moves += std::string("usermove ") + cycle[ply % 4] + "\n";
+    ASSERT_TRUE(e.send_raw(moves));
+    std::string before;
+    ASSERT_TRUE(ping(e, 1, &before));
+    EXPECT_EQ(before, "") << "every move is taken";
+    ASSERT_TRUE(e.send("go"));  // White to move at ply 1000
+    std::string move;
+    ASSERT_TRUE(expect_move(e, &move, &before));
+    EXPECT_TRUE(is_coord_move(move, false, "12", "34")) << move;
+    ASSERT_TRUE(ping(e, 2, &before));
+    EXPECT_EQ(before.find("Game length"), std::string::npos) << before;
+    ASSERT_TRUE(e.send("quit"));
+    expect_exit_code(e, 1);
+}
+
 TEST(Xboard2Commands, QuietCommandsAnswerNothing) {
     EngineProcess e;
     ASSERT_TRUE(start_v2(e));

@@ -287,13 +287,14 @@ GoRequest read_go() {
 // directly, "depth" and "nodes" limit the search, and without any of them
 // (or with "infinite") it runs until "stop".
 SearchLimits limits_for(const GoRequest& g) {
-    SearchLimits l{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
+    SearchLimits l{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT, NO_TIME_LIMIT};
     const int side = side_to_move;
     if (!g.infinite) {
         if (g.move_time_ms >= 0) {
             const int64_t cs = g.move_time_ms / MS_PER_CENTI;
             l.budget_cs = static_cast<int>(std::min<int64_t>(cs, NO_TIME_LIMIT));
             l.hard_limit_cs = static_cast<int>(std::clamp<int64_t>(cs - MOVE_OVERHEAD_CS, 0, NO_TIME_LIMIT));
+            l.deadline_cs = clock_deadline(cs);
         } else if (g.clock_ms[side] >= 0 || g.clock_ms[side ^ 1] >= 0) {
             // A clock given only for the other side is taken as the engine's:
             // a search without any limit would never answer.
@@ -302,6 +303,7 @@ SearchLimits limits_for(const GoRequest& g) {
             const int64_t increment_cs = std::min<int64_t>(g.increment_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
             l.budget_cs = time_budget_for(clock_cs, increment_cs, game_ply_base + game_ply, g.moves_to_go);
             l.hard_limit_cs = clock_time_limit(clock_cs, l.budget_cs);
+            l.deadline_cs = clock_deadline(clock_cs);
         }
         if (g.depth > 0) l.depth = g.depth;
         if (g.nodes > 0) l.nodes = g.nodes;

@@ -83,9 +83,11 @@ void apply_time_limits() {
     if (st_centis > 0) {
         move_time_budget = st_budget(st_centis);
         search_time_limit = move_time_budget;
+        search_deadline = clock_deadline(st_centis);
     } else if (clock_given) {
         move_time_budget = time_budget_for(my_time, increment_centis, game_ply_base + game_ply, 0);
         search_time_limit = clock_time_limit(my_time, move_time_budget);
+        search_deadline = clock_deadline(my_time);
     }
 }
 
@@ -314,6 +316,7 @@ void reset_xboard2() {
     search_input_classifier = nullptr;
     iteration_report = nullptr;
     search_time_limit = NO_TIME_LIMIT;
+    search_deadline = NO_TIME_LIMIT;
     engine_move_cancelled = 0;
     st_centis = 0;
     clock_given = 0;
@@ -331,7 +334,7 @@ void analyze_position() {
     analysis_interrupted = 0;
     analysis_running = 1;
     const int hard_limit = search_time_limit;  // the engine's own, kept for its next move
-    const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
+    const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT, NO_TIME_LIMIT};
     Move best{};
     search_for_move(unlimited, &best);
     analysis_running = 0;

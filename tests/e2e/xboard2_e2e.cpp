@@ -601,6 +601,40 @@ TEST(Xboard2Search, ResultForceNewAndQuitStopTheSearchWithoutAMove) {
     }
 }
 
+// Thirty queens: no root move of depth 1 ends in any time a test waits. The
+// lines that stop a search used to go unanswered there, the first iteration
+// running on: now "?" gets the first legal move in the engine's order (shown
+// in a thinking line as a searched move is), and "result", "force" and
+// "new" end the search without a move, as they do later in a search.
+TEST(Xboard2Search, StoppingLinesEndAFirstIterationThatWouldNotEnd) {
+    for (const char* line : {"?", "result 1-0 {White resigns}", "force", "new"}) {
+        SCOPED_TRACE(line);
+        EngineProcess e;
+        ASSERT_TRUE(start_v2(e));
+        ASSERT_TRUE(e.send("post"));
+        ASSERT_TRUE(e.send("setboard qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1"));
+        ASSERT_TRUE(e.send("go"));
+        e.collect_for(300);
+        ASSERT_EQ(e.unread(Stream::Out), "") << "depth 1 ended by itself";
+        const auto sent = Clock::now();
+        ASSERT_TRUE(e.send(line));
+        std::string before;
+        if (std::string(line) == "?") {
+            std::string move;
+            ASSERT_TRUE(expect_move(e, &move, &before, 3000));
+            EXPECT_TRUE(is_coord_move(move, false, "12", "5678")) << move;
+            std::vector<Thinking> t;
+            ASSERT_TRUE(parse_thinking(before, &t));
+            ASSERT_EQ(t.size(), 1u) << before;
+            EXPECT_EQ(t[0].pv, move);
+        }
+        ASSERT_TRUE(ping(e, 1, &before, 3000));
+        EXPECT_LT(ms_since(sent), 2000);
+        EXPECT_EQ(before.find("move "), std::string::npos) << before;
+        EXPECT_EQ(e.take_unread(Stream::Err).find("Illegal"), std::string::npos);
+    }
+}
+
 // The engine plays both sides with its clock kept as an interface would: the
 // time it took is taken off, the increment added, and "time" sent before each
 // move. The clock must never run out.

@@ -550,9 +550,11 @@ TEST(Xboard2Search, LinesDuringTheSearchWaitForTheMovePingIncluded) {
     // st 2 keeps 40 centiseconds back. The search stops after an iteration
     // that ends past two fifths of the rest (64 centiseconds), or at the
     // hard limit inside an iteration that prints no line. Either way it ran
-    // at least 640 ms after "go"; the last line's time may be far earlier.
+    // more than 630 ms after "go" (the engine's clock counts whole
+    // centiseconds: it shows 64 elapsed after 630 ms and a little more); the
+    // last line's time may be far earlier.
     const int took = ms_since(go);
-    EXPECT_GE(took, 640) << "the lines did not cut the search short";
+    EXPECT_GE(took, 630) << "the lines did not cut the search short";
     EXPECT_LT(took, 5000);
 }
 

@@ -77,6 +77,7 @@ void new_game() {
     in_book = book_enabled;
     my_time = NEW_GAME_CLOCK;
     clock_known = 0;
+    search_deadline = NO_TIME_LIMIT;
     std::memcpy(board, initial_board, sizeof board);
     engine_turn_concluded = 0;
     setup_position();
@@ -128,10 +129,12 @@ int search_for_move(const SearchLimits& limits, Move* best) {
 
     const int saved_budget = move_time_budget;
     const int saved_depth = max_depth;
+    const int saved_deadline = search_deadline;
     move_time_budget = limits.budget_cs;
     max_depth = limits.depth;
     search_time_limit = limits.hard_limit_cs;
     search_node_limit = limits.nodes;
+    search_deadline = limits.deadline_cs;
 
     SearchOutcome outcome{};
     const int code = search_move(&outcome);
@@ -139,6 +142,7 @@ int search_for_move(const SearchLimits& limits, Move* best) {
 
     move_time_budget = saved_budget;
     max_depth = saved_depth;
+    search_deadline = saved_deadline;
     search_time_limit = NO_TIME_LIMIT;
     search_node_limit = NO_NODE_LIMIT;
     return code;

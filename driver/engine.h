@@ -34,11 +34,12 @@ struct SearchLimits {
     int hard_limit_cs;    // time the search never runs past (NO_TIME_LIMIT for none)
     int depth;            // last iteration depth, 1..MAX_DEPTH_SETTING
     long long nodes;      // node limit, checked at each poll (NO_NODE_LIMIT for none)
+    int deadline_cs;      // the clock's end, which even the first iteration keeps (NO_TIME_LIMIT for none)
 };
 // A search of the current position for the side to move, as a front end
 // asks for it: starts the clock and reseeds the random generator as the
 // engine's turn does, makes the engine the side to move, applies the limits
-// for this search only (move_time_budget and max_depth come back as they
-// were) and runs search_move. Returns its code; with 0, *best is the move
+// for this search only (move_time_budget, max_depth and search_deadline come
+// back as they were) and runs search_move. Returns its code; with 0, *best is the move
 // chosen, not made. Prints only the reports.
 int search_for_move(const SearchLimits& limits, Move* best);

@@ -27,6 +27,7 @@ int first_iteration;
 InputClassifier search_input_classifier;
 int search_time_limit = NO_TIME_LIMIT;
 long long search_node_limit = NO_NODE_LIMIT;
+int search_deadline = NO_TIME_LIMIT;
 
 namespace {
 
@@ -46,6 +47,7 @@ int pending_end;           // one past the last byte read into pending
 int input_ended;           // read() reported the end of the input (or an error)
 int classified_end;        // pending_start..classified_end: lines a search has classified and kept
 int stop_line_queued;      // a line among those stops the search
+int pending_at_search_start;  // bytes of pending not handed out when the search began
 
 // Makes pending hold at least one byte, reading (and blocking) when it is
 // empty. False at the end of the input.
@@ -256,18 +258,29 @@ bool session_end_waiting() {
     return false;
 }
 
+void note_input_at_search_start() {
+    read_waiting_input();
+    pending_at_search_start = pending_end - pending_start;
+}
+
 int check_input_and_time() {
     // Without a classifier (version 1) waiting input stops the search unread;
     // with one, only a line it classifies as stopping does.
     const bool input_stops = search_input_classifier == nullptr ? input_waiting() != 0 : take_search_input();
+    const int elapsed = elapsed_centis(now_centis(), search_start_cs);
     if (first_iteration) {
-        if (input_stops && session_end_waiting()) stop_search = STOP_NOW;
+        // In version 1 a line that was waiting when the search began came
+        // with the move and waits for it; session_end_waiting has read in,
+        // unread, what has arrived since.
+        const bool stops_first = search_input_classifier != nullptr || session_end_waiting() ||
+                                 pending_end - pending_start > pending_at_search_start;
+        if ((input_stops && stops_first) || elapsed >= search_deadline) stop_search = STOP_NOW;
         return 0;
     }
     if (input_stops) stop_search = STOP_NOW;
-    const int elapsed = elapsed_centis(now_centis(), search_start_cs);
     if (elapsed >= move_time_budget) return 1;
     if (elapsed >= search_time_limit) return 1;
+    if (elapsed >= search_deadline) return 1;
     if (search_node_limit != NO_NODE_LIMIT && node_count >= search_node_limit) return 1;
     return 0;
 }

@@ -36,14 +36,21 @@ int elapsed_centis(int later, int earlier);
 // 0 when no input is waiting; a positive count when a line is buffered,
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();
+// Takes in what input waits as a search begins, without blocking, and notes
+// how much it is: in version 1 a line that came with the move waits for the
+// move, while input that arrives during the first iteration ends it.
+void note_input_at_search_start();
 // The search's poll. Without a classifier (version 1) it sets stop_search to
 // 1 whenever input is waiting, reading nothing. With one, it takes the
 // complete lines waiting (see below) and sets stop_search to 1 when one of
 // them stops the search. Returns 1 when the move's time budget is used up,
-// the hard limit search_time_limit is reached, or node_count has reached
-// search_node_limit. During the first iteration neither time nor input stops
-// the search: only a waiting "quit" or "exit" line, or the end of the input,
-// sets stop_search, and 0 is returned.
+// the hard limit search_time_limit or the deadline search_deadline is
+// reached, or node_count has reached search_node_limit.
+// The first iteration is no more than a search must do for a move worth
+// playing: the budget and the hard limit do not end it, and 0 is returned.
+// It ends (stop_search 1) at search_deadline, at a line the classifier stops
+// on, and in version 1 at a waiting "quit" or "exit" line, at the end of the
+// input, or at input that has arrived since the search began.
 int check_input_and_time();
 // True when the input has ended or a "quit" or "exit" line is waiting; takes
 // in what has arrived without blocking (what fits in the reader's buffer).
@@ -83,6 +90,11 @@ extern InputClassifier search_input_classifier;  // nullptr: version 1, waiting 
 constexpr long long NO_NODE_LIMIT = 0;
 extern int search_time_limit;         // centiseconds since search_start_cs; NO_TIME_LIMIT for none
 extern long long search_node_limit;   // node count; NO_NODE_LIMIT for none
+// The end of the clock the interface gave (less the time a move takes to
+// reach it), in centiseconds since search_start_cs; NO_TIME_LIMIT for none.
+// No search runs past it, its first iteration included. A front end sets it
+// with the clock it is told.
+extern int search_deadline;
 
 // Blocks until input arrives that would stop a search (a line classified
 // INPUT_STOP, a full buffer or the end of input), classifying lines as the

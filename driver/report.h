@@ -15,5 +15,7 @@ void report_iteration(int depth, int score);
 // Announces the engine's move (its coordinate text) before it is made:
 // "%d. ... %s" in version 1, "move %s" otherwise.
 void announce_engine_move(const char* text);
-void print_pv(int count);
+// Prints count entries of the root line: the first shown as moves, the rest
+// as empty slots ("*").
+void print_pv(int count, int shown);
 void whisper_search(int depth);

@@ -83,9 +83,11 @@ void apply_time_limits() {
     if (st_centis > 0) {
         move_time_budget = st_budget(st_centis);
         search_time_limit = move_time_budget;
+        search_deadline = clock_deadline(st_centis);
     } else if (clock_given) {
         move_time_budget = time_budget_for(my_time, increment_centis, game_ply_base + game_ply, 0);
         search_time_limit = clock_time_limit(my_time, move_time_budget);
+        search_deadline = clock_deadline(my_time);
     }
 }
 
@@ -104,12 +106,13 @@ void print_thinking_line(int depth, int) {
     if (!post_thinking) return;
     // A line without a move says nothing an interface can show (an iteration
     // cut before a root move finished, or one the table settled at once).
-    const int count = std::clamp(pv_length[0], 0, MAX_PLY);
-    if (count == 0 || pv[0][0].piece == EMPTY) return;
+    // The variation ends before a move that cannot be played.
+    const int count = playable_line_length(pv[0], pv_length[0]);
+    if (count == 0) return;
     const int elapsed = std::max(0, elapsed_centis(now_centis(), search_start_cs));
     std::printf("%d %d %d %lld", depth, displayed_score(last_score), elapsed, node_count);
     char text[16];
-    for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
+    for (int i = 0; i < count; i++) {
         format_move_coord(text, pv[0][i]);
         if (text[4] == ' ') text[4] = '\0';
         std::printf(" %s", text);
@@ -313,6 +316,7 @@ void reset_xboard2() {
     search_input_classifier = nullptr;
     iteration_report = nullptr;
     search_time_limit = NO_TIME_LIMIT;
+    search_deadline = NO_TIME_LIMIT;
     engine_move_cancelled = 0;
     st_centis = 0;
     clock_given = 0;
@@ -330,7 +334,7 @@ void analyze_position() {
     analysis_interrupted = 0;
     analysis_running = 1;
     const int hard_limit = search_time_limit;  // the engine's own, kept for its next move
-    const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
+    const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT, NO_TIME_LIMIT};
     Move best{};
     search_for_move(unlimited, &best);
     analysis_running = 0;

@@ -216,7 +216,10 @@ int search(int alpha, int beta, int depth) {
     // the search line or in the game before the root.
     if (p > 0) {
         for (int i = game_ply - 1; i >= 0 && move_history[i].flags == 0; i--)
-            if (key_history[i] == key) return side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+            if (key_history[i] == key) {
+                pv_length[p] = p;  // the line ends at the repeated position
+                return side_to_move == engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+            }
     }
 
     pv_length[p] = p;

@@ -11,11 +11,8 @@ extern int engine_move_cancelled;  // set during a search: think plays nothing a
 int think();
 
 // What search_move found.
-// The session ended ("quit", end of input) before a root move was searched
-// to its end: no move is chosen.
-constexpr int SEARCH_ABANDONED = -1;
 struct SearchOutcome {
-    int code;        // 0, MATED_SCORE / STALEMATE_SCORE when there is no legal move, or SEARCH_ABANDONED
+    int code;        // 0, or MATED_SCORE / STALEMATE_SCORE when there is no legal move
     int index;       // the move chosen: move_list[0][index] (with code 0)
     int result;      // the last root search result
     int depth;       // the depth of the final report

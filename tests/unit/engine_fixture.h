@@ -32,7 +32,7 @@ struct EngineState {
     int stop, search_depth_ply, input, start_cs, clock, increment;
     int known_clock, first, ply_base, halfmove_base, spoken;
     InputClassifier classifier;
-    int time_limit;
+    int time_limit, deadline;
     long long node_limit;
 
     void take() {
@@ -52,6 +52,7 @@ struct EngineState {
         known_clock = clock_known, first = first_iteration, spoken = protocol;
         ply_base = game_ply_base, halfmove_base = halfmove_clock_base;
         classifier = search_input_classifier, time_limit = search_time_limit, node_limit = search_node_limit;
+        deadline = search_deadline;
     }
 
     void restore() const {
@@ -71,6 +72,7 @@ struct EngineState {
         clock_known = known_clock, first_iteration = first, protocol = spoken;
         game_ply_base = ply_base, halfmove_clock_base = halfmove_base;
         search_input_classifier = classifier, search_time_limit = time_limit, search_node_limit = node_limit;
+        search_deadline = deadline;
         build_eval_tables();  // the tables and the position's sets and terms follow
     }
 };

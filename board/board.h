@@ -23,13 +23,26 @@ constexpr int WHITE = 1, BLACK = 0;
 
 constexpr int MAX_PLY = 128;       // search plies
 constexpr int MAX_MOVES = 200;     // moves per row of the move list
-constexpr int MAX_GAME_PLY = 900;  // half-moves a game may hold
+
+// The longest game the rules of chess allow. From the start position at most
+// 96 moves are pawn moves (six for each pawn) and 30 are captures, and the
+// seventy-five-move rule ends a game after 150 half-moves without either: at
+// most 149 such half-moves come before, between and after those 126 moves,
+// and 150 at the end. Every game a manager may send under the fifty-move
+// rule (100 half-moves) or the seventy-five-move rule is shorter. About
+// 19 000 half-moves; the histories take 20 bytes for each.
+constexpr int IRREVERSIBLE_PLIES = 16 * 6 + 30;
+constexpr int SEVENTY_FIVE_MOVE_PLIES = 150;
+constexpr int LONGEST_GAME_PLIES =
+    IRREVERSIBLE_PLIES + IRREVERSIBLE_PLIES * (SEVENTY_FIVE_MOVE_PLIES - 1) + SEVENTY_FIVE_MOVE_PLIES;
 
 // A game accepts no further move (user, book or engine) once game_ply reaches
-// GAME_PLY_LIMIT. The history arrays have MAX_PLY spare entries beyond the
-// game's limit, so the deepest search line on top of the longest game still
-// writes inside them.
-constexpr int GAME_PLY_LIMIT = MAX_GAME_PLY - 1;
+// GAME_PLY_LIMIT: only a set-up position with more pieces or pawns than a
+// game has, or a game that ran past both rules, gets there. The history
+// arrays have MAX_PLY spare entries beyond the game's limit, so the deepest
+// search line on top of the longest game still writes inside them.
+constexpr int GAME_PLY_LIMIT = LONGEST_GAME_PLIES;
+constexpr int MAX_GAME_PLY = GAME_PLY_LIMIT + 1;  // positions a game may hold
 constexpr int HISTORY_SIZE = MAX_GAME_PLY + MAX_PLY + 1;
 
 // Scores and result codes (centipawns, side to move's view). NO_RESULT and the

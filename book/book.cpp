@@ -103,10 +103,15 @@ void filter_book_lines() {
     in_book = 1;
     for (int j = 0; j < book_line_count; j++) book_line_alive[j] = 1;
     for (int p = 0; p < pos.game_ply; p++) {
+        // No line reaches this far: every line is left, and a long game's
+        // later moves need no look.
+        if (p >= BOOK_MAX_PLIES) {
+            for (int j = 0; j < book_line_count; j++) book_line_alive[j] = 0;
+            break;
+        }
         const Move m = pos.move_history[p];
         for (int j = 0; j < book_line_count; j++) {
-            if (p >= BOOK_MAX_PLIES || book_moves[p][j].from != m.from || book_moves[p][j].to != m.to)
-                book_line_alive[j] = 0;
+            if (book_moves[p][j].from != m.from || book_moves[p][j].to != m.to) book_line_alive[j] = 0;
         }
     }
 }

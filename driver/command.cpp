@@ -32,6 +32,7 @@ namespace {
 constexpr int READ_NEXT_LINE = -1;  // the line did not end the sequence
 constexpr int INCREMENT_WEIGHT = 90;  // centiseconds of budget per second of increment
 constexpr int TIME_RESERVE = 50;      // centiseconds the budget always leaves on the clock
+constexpr int CLOCK_MARGIN = 2;       // centiseconds the deadline leaves: the move's way to the interface
 constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - pos.game_ply
 constexpr int EARLY_DIVISOR_BASE = 40;
 constexpr int LATE_DIVISOR = 20;
@@ -161,6 +162,7 @@ int interpret_line(const char* line) {
         scan_int(argument_at(line, 5), &my_time);
         clock_known = 1;
         move_time_budget = compute_time_budget();
+        search_deadline = clock_deadline(my_time);
     }
     if (matches(line, "protover", 8)) {
         // An interface of version 2 or later: the rest of the process speaks version 2.
@@ -223,6 +225,10 @@ int compute_time_budget() {
 int clock_time_limit(int64_t clock_cs, int budget) {
     const int64_t limit = std::min(clock_cs - TIME_RESERVE, std::max<int64_t>(budget, clock_cs / CLOCK_SHARE));
     return static_cast<int>(std::clamp<int64_t>(limit, INT_MIN, INT_MAX));
+}
+
+int clock_deadline(int64_t clock_cs) {
+    return static_cast<int>(std::clamp<int64_t>(clock_cs - CLOCK_MARGIN, 0, NO_TIME_LIMIT));
 }
 
 int handle_command() {

@@ -36,3 +36,6 @@ int time_budget_for(int64_t clock_cs, int64_t increment_cs, int ply, int moves_t
 // the reserve of the clock's end. The scalings of a search (re-searches after
 // a failed aspiration window) stay within it.
 int clock_time_limit(int64_t clock_cs, int budget);
+// The deadline (search_deadline) of a clock of clock_cs: the clock less the
+// little a move takes to reach the interface, at least 0.
+int clock_deadline(int64_t clock_cs);

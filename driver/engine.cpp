@@ -74,6 +74,7 @@ void new_game() {
     in_book = book_enabled;
     my_time = NEW_GAME_CLOCK;
     clock_known = 0;
+    search_deadline = NO_TIME_LIMIT;
     engine_turn_concluded = 0;
     start_position();
     game_position_changed();
@@ -116,6 +117,7 @@ int search_for_move(const SearchLimits& limits, Move* best) {
     engine_side = pos.side_to_move;
 
     game_search = engine_search_context(limits);
+    note_input_at_search_start();
     SearchOutcome outcome{};
     const int code = search_move(game_search, &outcome);
     if (code == 0) *best = move_list[0][outcome.index];
@@ -129,6 +131,7 @@ SearchContext engine_search_context(const SearchLimits& limits) {
     ctx.time_ceiling = clock_capped_budget(INT_MAX);
     ctx.time_limit = limits.hard_limit_cs;
     ctx.node_limit = limits.nodes;
+    ctx.deadline = limits.deadline_cs;
     ctx.aspiration_window = aspiration_window;
     ctx.eval_noise = eval_noise;
     ctx.engine_side = engine_side;
@@ -139,10 +142,11 @@ SearchContext engine_search_context(const SearchLimits& limits) {
 }
 
 int think() {
-    const SearchLimits limits{move_time_budget, search_time_limit, max_depth, NO_NODE_LIMIT};
+    const SearchLimits limits{move_time_budget, search_time_limit, max_depth, NO_NODE_LIMIT, search_deadline};
     game_search = engine_search_context(limits);
+    note_input_at_search_start();
     SearchOutcome r{};
-    if (search_move(game_search, &r) != 0) return r.code == SEARCH_ABANDONED ? 0 : r.code;
+    if (search_move(game_search, &r) != 0) return r.code;
 
     if (engine_move_cancelled) return 0;  // the game ended or was left during the search
     play_engine_move(r.index);

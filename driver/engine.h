@@ -59,6 +59,7 @@ struct SearchLimits {
     int hard_limit_cs;    // time the search never runs past (NO_TIME_LIMIT for none)
     int depth;            // last iteration depth, 1..MAX_DEPTH_SETTING
     long long nodes;      // node limit, checked at each poll (NO_NODE_LIMIT for none)
+    int deadline_cs;      // the clock's end, which even the first iteration keeps (NO_TIME_LIMIT for none)
 };
 // The context of a search of the engine's under limits: the settings' window
 // and noise, the clock's ceiling, the input poll and the installed report.

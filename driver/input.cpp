@@ -24,6 +24,7 @@ int input_is_pipe;
 int search_start_cs;
 InputClassifier search_input_classifier;
 int search_time_limit = NO_TIME_LIMIT;
+int search_deadline = NO_TIME_LIMIT;
 
 namespace {
 
@@ -43,6 +44,7 @@ int pending_end;           // one past the last byte read into pending
 int input_ended;           // read() reported the end of the input (or an error)
 int classified_end;        // pending_start..classified_end: lines a search has classified and kept
 int stop_line_queued;      // a line among those stops the search
+int pending_at_search_start;  // bytes of pending not handed out when the search began
 
 // Makes pending hold at least one byte, reading (and blocking) when it is
 // empty. False at the end of the input.
@@ -253,18 +255,29 @@ bool session_end_waiting() {
     return false;
 }
 
+void note_input_at_search_start() {
+    read_waiting_input();
+    pending_at_search_start = pending_end - pending_start;
+}
+
 bool poll_input_and_time(SearchContext& ctx, int budget) {
     // Without a classifier (version 1) waiting input stops the search unread;
     // with one, only a line it classifies as stopping does.
     const bool input_stops = search_input_classifier == nullptr ? input_waiting() != 0 : take_search_input();
+    const int elapsed = elapsed_centis(now_centis(), ctx.start_cs);
     if (ctx.first_iteration) {
-        if (input_stops && session_end_waiting()) ctx.stop_search = STOP_NOW;
+        // In version 1 a line that was waiting when the search began came
+        // with the move and waits for it; session_end_waiting has read in,
+        // unread, what has arrived since.
+        const bool stops_first = search_input_classifier != nullptr || session_end_waiting() ||
+                                 pending_end - pending_start > pending_at_search_start;
+        if ((input_stops && stops_first) || elapsed >= ctx.deadline) ctx.stop_search = STOP_NOW;
         return false;
     }
     if (input_stops) ctx.stop_search = STOP_NOW;
-    const int elapsed = elapsed_centis(now_centis(), ctx.start_cs);
     if (elapsed >= budget) return true;
     if (elapsed >= ctx.time_limit) return true;
+    if (elapsed >= ctx.deadline) return true;
     if (ctx.node_limit != NO_NODE_LIMIT && ctx.node_count >= ctx.node_limit) return true;
     return false;
 }

@@ -31,15 +31,23 @@ int elapsed_centis(int later, int earlier);
 // 0 when no input is waiting; a positive count when a line is buffered,
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();
+// Takes in what input waits as a search begins, without blocking, and notes
+// how much it is: in version 1 a line that came with the move waits for the
+// move, while input that arrives during the first iteration ends it.
+void note_input_at_search_start();
 // The poll the front ends give the search (SearchContext::poll). Without a
 // classifier (version 1) it sets ctx.stop_search to STOP_NOW whenever input
 // is waiting, reading nothing. With one, it takes the complete lines waiting
 // (see below) and sets ctx.stop_search to STOP_NOW when one of them stops
 // the search. Returns true when budget is used up, the hard limit
-// ctx.time_limit is reached, or ctx.node_count has reached ctx.node_limit.
-// During the first iteration neither time nor input stops the search: only a
-// waiting "quit" or "exit" line, or the end of the input, sets the stop flag,
-// and false is returned.
+// ctx.time_limit or the deadline ctx.deadline is reached, or ctx.node_count
+// has reached ctx.node_limit.
+// The first iteration is no more than a search must do for a move worth
+// playing: the budget and the hard limit do not end it, and false is
+// returned. It ends (the stop flag STOP_NOW) at the deadline, at a line the
+// classifier stops on, and in version 1 at a waiting "quit" or "exit" line,
+// at the end of the input, or at input that has arrived since the search
+// began.
 bool poll_input_and_time(SearchContext& ctx, int budget);
 // True when the input has ended or a "quit" or "exit" line is waiting; takes
 // in what has arrived without blocking (what fits in the reader's buffer).
@@ -76,6 +84,11 @@ extern InputClassifier search_input_classifier;  // nullptr: version 1, waiting 
 // The hard time limit of the engine's moves in a game (version 2 sets it
 // from its clock), in centiseconds since search_start_cs.
 extern int search_time_limit;  // NO_TIME_LIMIT for none
+// The end of the clock the interface gave (less the time a move takes to
+// reach it), in centiseconds since search_start_cs; NO_TIME_LIMIT for none.
+// No search of the game runs past it, its first iteration included. A front
+// end sets it with the clock it is told.
+extern int search_deadline;
 
 // Blocks until input arrives that would stop a search (a line classified
 // INPUT_STOP, a full buffer or the end of input), classifying lines as the

@@ -98,7 +98,7 @@ int parse_options(int argc, char** argv) {
         }
         if (starts_with(argv[i], "-ab")) {
             if (++i < argc) scan_int(argv[i], &aspiration_window);
-            aspiration_window = std::max(aspiration_window, 0);
+            aspiration_window = std::clamp(aspiration_window, 0, MAX_ASPIRATION_WINDOW);
             if (i >= argc) break;
         }
     }

@@ -14,13 +14,17 @@ extern int move_time_budget;  // centiseconds for this move; -x: no practical li
 extern int64_t hash_bytes;    // -h bytes / -H mebibytes: memory request of both hash tables
 extern int max_depth;         // -s, "sd": last iteration depth, at most 64
 extern int eval_noise;        // -r: random weight bumps per search, 0 .. MAX_EVAL_NOISE
-extern int aspiration_window; // -ab: half-width of the aspiration window, at least 0
+extern int aspiration_window; // -ab: half-width of the aspiration window, 0 .. MAX_ASPIRATION_WINDOW
 
 constexpr int MAX_DEPTH_SETTING = 64;  // "-s" and "sd" lower a larger depth to this
 // "-r" lowers a larger count to this: far above any count that varies play
 // (a hundred bumps already do), and small enough that the bumps before a
 // search take a few milliseconds, during which no input is read.
 constexpr int MAX_EVAL_NOISE = 100000;
+// "-ab" lowers a larger half-width to this, twice the bound of the scores:
+// from any score a window this wide already spans the whole score range, and
+// the window's arithmetic stays far inside an int.
+constexpr int MAX_ASPIRATION_WINDOW = 60000;
 
 // Bounds of the hash memory request: a request outside them (a negative
 // "-h", a "-H" of a gigabyte or more) is clamped instead of overflowing.

@@ -50,16 +50,19 @@ void report_iteration(SearchContext& ctx, int depth, int) {
 
     const int count = std::max(depth, pv_length[0]);
     std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(ctx), ctx.last_score, ctx.node_count, count);
-    print_pv(count);
+    print_pv(count, playable_line_length(pv[0], count));
     std::fflush(stdout);
 }
 
-void print_pv(int count) {
-    // Entries past the line are printed as they stand in the row.
+void print_pv(int count, int shown) {
+    // Entries past the line are printed as they stand in the row while they
+    // go on playing from it; from the first that does not, each is an empty
+    // slot.
     count = std::clamp(count, 0, MAX_PLY);
     char text[16];
     for (int i = 0; i < count; i++) {
-        format_move_san(text, pv[0][i]);
+        if (i < shown) format_move_san(text, pv[0][i]);
+        else std::snprintf(text, sizeof text, "*");
         std::printf(" %s", text);
     }
     std::printf("\n");
@@ -78,6 +81,13 @@ void whisper_search(const SearchContext& ctx, int depth) {
     std::printf("whisper %c%d.%02d (ply %d)", score < 0 ? '-' : '+', std::abs(score / 100), std::abs(score % 100),
                 depth);
     std::printf(" %lld nodes, %lld nps\nwhisper", ctx.node_count, ctx.node_count * 100 / elapsed);
-    print_pv(count);
+    // The line's first move is the one just made: the rest plays from here.
+    int shown = 0;
+    if (pos.game_ply > 0) {
+        const Move made = pos.move_history[pos.game_ply - 1];
+        if (same_move(made, pv[0][0]) && made.piece == pv[0][0].piece)
+            shown = 1 + playable_line_length(pv[0] + 1, count - 1);
+    }
+    print_pv(count, shown);
     std::fflush(stdout);
 }

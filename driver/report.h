@@ -16,5 +16,7 @@ void report_iteration(SearchContext& ctx, int depth, int score);
 // Announces the engine's move before it is made: "%d. ... e2e4 " (the
 // five-character coordinate text) in version 1, "move e2e4" otherwise.
 void announce_engine_move(const Move& m);
-void print_pv(int count);
+// Prints count entries of the root line: the first shown as moves, the rest
+// as empty slots ("*").
+void print_pv(int count, int shown);
 void whisper_search(const SearchContext& ctx, int depth);

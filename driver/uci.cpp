@@ -29,7 +29,10 @@
 namespace {
 
 constexpr int EXIT_UCI_QUIT = 0;
-constexpr int MAX_TOKENS = 2048;        // words of one line that are looked at
+// Every word of a line: a word takes two characters at least, its blank
+// included. (With fewer, the moves of a long game past the last word kept
+// were dropped, and the search answered for an earlier position.)
+constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2 + 1;
 constexpr int MOVE_TEXT_SIZE = 8;
 constexpr int MOVE_OVERHEAD_CS = 2;     // "movetime" is kept this far below what it allows
 constexpr int MS_PER_CENTI = 10;
@@ -41,6 +44,9 @@ constexpr int FEN_TEXT_SIZE = 256;
 char line[UCI_LINE_SIZE];               // the command being read, split into words in place
 char raw_line[UCI_LINE_SIZE];           // the same command as it was read
 char good_position[UCI_LINE_SIZE];      // the last "position" command that was set up in full
+// The last "position" command was refused: the position the interface asks
+// about is not the one kept, and "go" plays no move for it.
+bool position_refused;
 
 // The words of line, split in place.
 char* tokens[MAX_TOKENS];
@@ -212,7 +218,8 @@ bool set_position() {
 }
 
 void handle_position() {
-    if (set_position()) {
+    position_refused = !set_position();
+    if (!position_refused) {
         std::snprintf(good_position, sizeof good_position, "%s", raw_line);
         return;
     }
@@ -264,13 +271,14 @@ GoRequest read_go() {
 // directly, "depth" and "nodes" limit the search, and without any of them
 // (or with "infinite") it runs until "stop".
 SearchLimits limits_for(const GoRequest& g) {
-    SearchLimits l{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
+    SearchLimits l{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT, NO_TIME_LIMIT};
     const int side = pos.side_to_move;
     if (!g.infinite) {
         if (g.move_time_ms >= 0) {
             const int64_t cs = g.move_time_ms / MS_PER_CENTI;
             l.budget_cs = static_cast<int>(std::min<int64_t>(cs, NO_TIME_LIMIT));
             l.hard_limit_cs = static_cast<int>(std::clamp<int64_t>(cs - MOVE_OVERHEAD_CS, 0, NO_TIME_LIMIT));
+            l.deadline_cs = clock_deadline(cs);
         } else if (g.clock_ms[side] >= 0 || g.clock_ms[side ^ 1] >= 0) {
             // A clock given only for the other side is taken as the engine's:
             // a search without any limit would never answer.
@@ -279,6 +287,7 @@ SearchLimits limits_for(const GoRequest& g) {
             const int64_t increment_cs = std::min<int64_t>(g.increment_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
             l.budget_cs = time_budget_for(clock_cs, increment_cs, pos.game_ply_base + pos.game_ply, g.moves_to_go);
             l.hard_limit_cs = clock_time_limit(clock_cs, l.budget_cs);
+            l.deadline_cs = clock_deadline(clock_cs);
         }
         if (g.depth > 0) l.depth = g.depth;
         if (g.nodes > 0) l.nodes = g.nodes;
@@ -294,6 +303,15 @@ void print_bestmove(const char* text) {
 void handle_go() {
     const GoRequest g = read_go();
     char text[MOVE_TEXT_SIZE];
+
+    // A move for the kept position would be a move for another position
+    // than the one asked about, often of the other side.
+    if (position_refused) {
+        info_string("go: the last position command was refused; no move until a position is accepted");
+        if (g.infinite) wait_for_stopping_input();
+        print_bestmove("0000");
+        return;
+    }
 
     // The book, when it has a move for this game.
     if (in_book && book_enabled && !g.infinite) {
@@ -351,8 +369,9 @@ void uci_report_iteration(SearchContext& ctx, int depth, int /*score*/) {
     depth = std::max(depth, 1);
     std::printf("info depth %d seldepth %d score %s nodes %lld nps %lld time %lld", depth,
                 std::max(depth, ctx.selective_depth), score, ctx.node_count, nps, static_cast<long long>(elapsed) * MS_PER_CENTI);
-    // Only the variation itself: entries past pv_length are not part of it.
-    const int length = std::clamp(pv_length[0], 0, MAX_PLY);
+    // Only the variation itself: entries past pv_length are not part of it,
+    // and it ends before a move that cannot be played.
+    const int length = playable_line_length(pv[0], pv_length[0]);
     if (length > 0) {
         std::printf(" pv");
         char text[MOVE_TEXT_SIZE];
@@ -386,6 +405,7 @@ int uci_loop() {
         } else if (std::strcmp(command, "ucinewgame") == 0) {
             new_game();
             std::snprintf(good_position, sizeof good_position, "position startpos");
+            position_refused = false;
         } else if (std::strcmp(command, "position") == 0) {
             handle_position();
         } else if (std::strcmp(command, "go") == 0) {

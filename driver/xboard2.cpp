@@ -82,9 +82,11 @@ void apply_time_limits() {
     if (st_centis > 0) {
         move_time_budget = st_budget(st_centis);
         search_time_limit = move_time_budget;
+        search_deadline = clock_deadline(st_centis);
     } else if (clock_given) {
         move_time_budget = time_budget_for(my_time, increment_centis, pos.game_ply_base + pos.game_ply, 0);
         search_time_limit = clock_time_limit(my_time, move_time_budget);
+        search_deadline = clock_deadline(my_time);
     }
 }
 
@@ -103,12 +105,13 @@ void print_thinking_line(SearchContext& ctx, int depth, int) {
     if (!post_thinking) return;
     // A line without a move says nothing an interface can show (an iteration
     // cut before a root move finished, or one the table settled at once).
-    const int count = std::clamp(pv_length[0], 0, MAX_PLY);
-    if (count == 0 || pv[0][0].piece == EMPTY) return;
+    // The variation ends before a move that cannot be played.
+    const int count = playable_line_length(pv[0], pv_length[0]);
+    if (count == 0) return;
     const int elapsed = std::max(0, elapsed_centis(now_centis(), ctx.start_cs));
     std::printf("%d %d %d %lld", depth, displayed_score(ctx.last_score), elapsed, ctx.node_count);
     char text[16];
-    for (int i = 0; i < count && pv[0][i].piece != EMPTY; i++) {
+    for (int i = 0; i < count; i++) {
         format_move_text(text, pv[0][i]);
         std::printf(" %s", text);
     }
@@ -295,6 +298,7 @@ void reset_xboard2() {
     search_input_classifier = nullptr;
     iteration_report = report_iteration;
     search_time_limit = NO_TIME_LIMIT;
+    search_deadline = NO_TIME_LIMIT;
     engine_move_cancelled = 0;
     st_centis = 0;
     clock_given = 0;
@@ -311,7 +315,7 @@ void reset_xboard2() {
 void analyze_position() {
     analysis_interrupted = 0;
     analysis_running = 1;
-    const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT};
+    const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT, NO_TIME_LIMIT};
     Move best{};
     search_for_move(unlimited, &best);
     analysis_running = 0;

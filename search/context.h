@@ -25,6 +25,7 @@ struct SearchContext {
     int time_ceiling;       // a re-search's budget is held to this (the clock less its reserve)
     int time_limit;         // hard limit in centiseconds since start_cs; NO_TIME_LIMIT for none
     long long node_limit;   // node count; NO_NODE_LIMIT for none
+    int deadline;           // the clock's end in centiseconds since start_cs, kept even by the first iteration
     int aspiration_window;  // half-width of the window around the last result, 0 for none
     int eval_noise;         // random weight bumps before the search
     int engine_side;        // the side whose repetitions count against it
@@ -32,9 +33,9 @@ struct SearchContext {
 
     // Supplied by the front end. The poll takes in waiting input and may set
     // stop_search to STOP_NOW; it returns true when budget (centiseconds since
-    // start_cs) or a hard limit is used up. During the first iteration
-    // neither time nor input may end the search: the poll then stops it only
-    // for the session's end and returns false. The report is called with
+    // start_cs) or a hard limit is used up. During the first iteration it
+    // returns false: only the deadline and the input that must be answered
+    // then stop the search, through the stop flag. The report is called with
     // each new best line at the root and once at the end.
     bool (*poll)(SearchContext& ctx, int budget);
     void (*report)(SearchContext& ctx, int depth, int score);

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "board/move.h"
+#include "movegen/movegen.h"
 #include "search/hash.h"
 #include "search/search.h"
 
@@ -309,6 +311,24 @@ void update_pv(Move move, int ply) {
     const int end = std::min(pv_length[ply + 1], MAX_PLY);
     for (int j = ply + 1; j < end; j++) pv[ply][j] = pv[ply + 1][j];
     pv_length[ply] = pv_length[ply + 1];
+}
+
+int playable_line_length(const Move* line, int count) {
+    count = std::clamp(count, 0, MAX_PLY);
+    Move legal[MAX_MOVES];
+    int played = 0;
+    while (played < count && pos.game_ply + 1 < HISTORY_SIZE) {
+        const Move& m = line[played];
+        const int n = generate_legal_moves(legal, pos.side_to_move);
+        int found = -1;
+        for (int i = 0; i < n && found < 0; i++)
+            if (same_move(legal[i], m) && legal[i].piece == m.piece) found = i;
+        if (found < 0) break;
+        make_move(legal[found]);
+        played++;
+    }
+    for (int i = 0; i < played; i++) unmake_move();
+    return played;
 }
 
 void clear_search_tables() {

@@ -84,5 +84,11 @@ bool open_history_window(int* outer);
 void swap_history_window();
 void close_history_window(int outer);
 void update_pv(Move move, int ply);
+// How many of the first count moves of line (at most MAX_PLY) can be played
+// one after another from the current position, each a legal move of the side
+// to move with the piece its record names; the position is left as it was.
+// The rows of pv may hold moves of other lines (the ordering reads them as
+// they are): what is shown of a line is what this finds playable.
+int playable_line_length(const Move* line, int count);
 // Clears killer, history, pv and pv_length (position set-up).
 void clear_search_tables();

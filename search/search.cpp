@@ -206,7 +206,10 @@ int search(SearchContext& ctx, int alpha, int beta, int depth) {
     // the search line or in the game before the root.
     if (p > 0) {
         for (int i = pos.game_ply - 1; i >= 0 && pos.move_history[i].flags == 0; i--)
-            if (pos.key_history[i] == key) return pos.side_to_move == ctx.engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+            if (pos.key_history[i] == key) {
+                pv_length[p] = p;  // the line ends at the repeated position
+                return pos.side_to_move == ctx.engine_side ? -REPETITION_PENALTY : REPETITION_PENALTY;
+            }
     }
 
     pv_length[p] = p;

@@ -44,6 +44,23 @@ bool root_move_is_legal(int index) {
     return !leaves_king_attacked(king_safety(pos.side_to_move), move_list[0][index]);
 }
 
+// The first legal root move in the order the first iteration tries them (its
+// scores with the history of the search's start, which is empty), or none.
+bool first_ordered_root_move(Move* out) {
+    clear_history();
+    const uint64_t key = position_key();
+    const int count = generate_moves(move_list[0], pos.side_to_move);
+    score_moves(count, move_list[0], move_score[0], key, pos.side_to_move);
+    for (int k = 0; k < count; k++) {
+        const int i = pick_best_move(move_score[0], count);
+        if (root_move_is_legal(i)) {
+            *out = move_list[0][i];
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 SearchWindow fail_low_window(SearchWindow w, int window) { return {-INF_SCORE, w.beta - window + 1}; }
@@ -51,7 +68,12 @@ SearchWindow fail_low_window(SearchWindow w, int window) { return {-INF_SCORE, w
 SearchWindow fail_high_window(SearchWindow w, int window) { return {w.alpha + window - 1, INF_SCORE}; }
 
 SearchWindow next_window(SearchWindow w, int result, int window) {
-    if (window > 0) return {result - window, result + window};
+    // Inside the score range: a bound past it says no more than the range's
+    // end, and the table keeps bounds in 16 bits. The sums are formed in 64
+    // bits, so that no window width overflows them.
+    if (window > 0)
+        return {static_cast<int>(std::max<int64_t>(int64_t{result} - window, -INF_SCORE)),
+                static_cast<int>(std::min<int64_t>(int64_t{result} + window, INF_SCORE))};
     return w;
 }
 
@@ -64,14 +86,15 @@ int restored_iteration_budget(int start_budget) { return saturate(int64_t{start_
 int mate_moves_for_score(int score) { return (INF_SCORE + 1 - score) / 2; }
 
 void shift_root_pv(int shift) {
+    // No row holds a line of the new root yet: every row starts empty. The
+    // moves of row 0 stay for the ordering, which reads them with or without
+    // a length.
+    for (int r = 0; r < MAX_PLY; r++) pv_length[r] = r;
     // A negative shift (moves taken back or the position edited since the
     // last search) has no meaningful line to keep: nothing moves, and the
     // ordering merely sees a stale line.
     if (shift < 0 || shift >= MAX_PLY) return;
-    for (int j = shift; j < MAX_PLY; j++) {
-        pv[0][j - shift] = pv[0][j];
-        pv_length[j - shift] = shift;
-    }
+    for (int j = shift; j < MAX_PLY; j++) pv[0][j - shift] = pv[0][j];
 }
 
 int game_draw_result() {
@@ -129,8 +152,9 @@ int search_move(SearchContext& ctx, SearchOutcome* out) {
         ctx.failed_low = 0;
         ctx.poll_budget = budget;
 
-        // The first iteration is always completed: neither time nor waiting
-        // input ends it, only a session about to end ("quit", end of input).
+        // The first iteration is completed whatever the budget says; only
+        // the clock's end and input that must be answered end it (the
+        // front end's poll says which).
         ctx.first_iteration = depth == 1;
         result = search(ctx, w.alpha, w.beta, depth);
         if (result == w.alpha) {
@@ -145,9 +169,17 @@ int search_move(SearchContext& ctx, SearchOutcome* out) {
         }
         if (ctx.first_iteration) {
             ctx.first_iteration = 0;
-            // Stopped for the session's end: a root move searched to its end
-            // is still played; without one no move is made.
-            if (ctx.stop_search && pv_length[0] == 0) return out->code = SEARCH_ABANDONED;
+            // Stopped before a root move was searched to its end: the first
+            // legal move in the root's order is the line, played and shown
+            // as a searched one, with the static score.
+            if (ctx.stop_search && pv_length[0] == 0) {
+                Move first;
+                if (first_ordered_root_move(&first)) {
+                    pv[0][0] = first;
+                    pv_length[0] = 1;
+                    ctx.last_score = evaluate(-INF_SCORE, INF_SCORE);
+                }
+            }
         }
         if (result == MATED_SCORE || result == STALEMATE_SCORE) return out->code = result;
 
@@ -206,6 +238,7 @@ SearchContext quiet_search_context(int max_depth) {
     ctx.time_ceiling = INT_MAX;
     ctx.time_limit = NO_TIME_LIMIT;
     ctx.node_limit = NO_NODE_LIMIT;
+    ctx.deadline = NO_TIME_LIMIT;
     ctx.aspiration_window = 60;
     ctx.poll = [](SearchContext&, int) { return false; };
     ctx.report = [](SearchContext&, int, int) {};

@@ -4,14 +4,11 @@
 
 #include "search/context.h"
 
-extern int root_ply;  // game_ply when the last search began
+extern int root_ply;  // pos.game_ply when the last search began
 
 // What search_move found.
-// The session ended ("quit", end of input) before a root move was searched
-// to its end: no move is chosen.
-constexpr int SEARCH_ABANDONED = -1;
 struct SearchOutcome {
-    int code;        // 0, MATED_SCORE / STALEMATE_SCORE when there is no legal move, or SEARCH_ABANDONED
+    int code;        // 0, or MATED_SCORE / STALEMATE_SCORE when there is no legal move
     int index;       // the move chosen: move_list[0][index] (with code 0)
     int result;      // the last root search result
     int depth;       // the depth of the final report

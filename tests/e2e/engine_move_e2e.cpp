@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "engine_process.h"
 
 namespace e2e {
@@ -236,7 +237,7 @@ TEST(EngineMove, GameLengthLimit) {
     ASSERT_TRUE(e.send("force"));
     // Knights shuffle until the game holds its last allowed half-move.
     const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    constexpr int LIMIT = 899;
+    constexpr int LIMIT = GAME_PLY_LIMIT;
     std::string moves;
     for (int k = 0; k < LIMIT; k++) moves += std::string(cycle[k % 4]) + "\n";
     ASSERT_TRUE(e.send_raw(moves));

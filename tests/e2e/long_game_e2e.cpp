@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "board/board.h"
 #include "engine_process.h"
 
 namespace e2e {
@@ -19,28 +20,30 @@ namespace {
 const char* const SHUFFLE[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
 constexpr int SEARCH_TIMEOUT_MS = 60000;
 // The game takes no move once it holds this many half-moves (GAME_PLY_LIMIT in
-// board/board.h, which the end-to-end tests do not include).
-constexpr int GAME_PLY_LIMIT = 899;
+// board/board.h: the longest game the seventy-five-move rule allows).
+constexpr int LIMIT = 19050;
+static_assert(LIMIT == GAME_PLY_LIMIT);
 
 TEST(GameLengthLimit, SearchOnTopOfTheLimitThenTheLimitIsAnnounced) {
     EngineProcess e;
     ASSERT_TRUE(e.start_ready({"-n"}));
     ASSERT_TRUE(e.send("force"));
-    const int last_user_ply = GAME_PLY_LIMIT - 1;  // the engine's move will fill the last ply
+    const int last_user_ply = LIMIT - 1;  // the engine's move will fill the last ply
     for (int ply = 0; ply < last_user_ply; ply++) ASSERT_TRUE(e.send(SHUFFLE[ply % 4]));
     ASSERT_TRUE(e.sync());
     EXPECT_EQ(e.take_unread(Stream::Err), "") << "every shuffle move is accepted";
 
-    // White to move at ply 898: the last move the game can take is the engine's.
+    // Black to move at ply 19049: the last move the game can take is the engine's.
     ASSERT_TRUE(e.send("sd 6"));
     ASSERT_TRUE(e.send("go"));
     const std::string move_number = std::to_string((last_user_ply + 2) / 2) + ". ... ";
     ASSERT_TRUE(e.expect_out(move_number, nullptr, SEARCH_TIMEOUT_MS));
     ASSERT_TRUE(e.sync());
 
-    // Ply 899: no further move, neither the opponent's nor the engine's.
-    ASSERT_TRUE(e.send("f6g8"));
-    ASSERT_TRUE(e.expect_line(Stream::Err, "Illegal move (game length limit reached)f6g8"));
+    // Ply 19050: no further move, neither the opponent's (its knight stands
+    // on f3) nor the engine's.
+    ASSERT_TRUE(e.send("f3g1"));
+    ASSERT_TRUE(e.expect_line(Stream::Err, "Illegal move (game length limit reached)f3g1"));
     ASSERT_TRUE(e.send("go"));
     ASSERT_TRUE(e.expect_line(Stream::Out, "1/2-1/2 {Game length limit reached}"));
     std::string after;
@@ -58,7 +61,7 @@ TEST(GameLengthLimit, SearchOnTopOfTheLimitThenTheLimitIsAnnounced) {
     ASSERT_TRUE(e.expect_out(move_number, nullptr, SEARCH_TIMEOUT_MS));
     ASSERT_TRUE(e.sync());
 
-    // Two plies back and forth around the limit, the engine playing Black.
+    // Two plies back and forth around the limit, the engine playing White.
     ASSERT_TRUE(e.send("force"));
     ASSERT_TRUE(e.send("remove"));
     ASSERT_TRUE(e.send("sd 4"));

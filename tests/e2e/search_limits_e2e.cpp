@@ -89,9 +89,12 @@ TEST(SearchLimits, FirstIterationCompletesWithoutTimeOrWithInputWaiting) {
 }
 
 // Queens of both colours on alternate squares of the four middle ranks: depth
-// 1 alone takes far longer than the test waits. A waiting line does not end
-// it, but "quit" or the end of the input ends the process at once.
-TEST(SearchLimits, QuitAndEndOfInputEndAFirstIterationAtOnce) {
+// 1 alone takes far longer than the test waits. A line sent during it used
+// to wait for its end (the interface had no answer for minutes): now, as
+// later in a search, it ends the search and the first legal move in the
+// engine's order is played as a searched one, with its thinking line. "quit"
+// and the end of the input end the process at once.
+TEST(SearchLimits, InputDuringAFirstIterationEndsIt) {
     std::vector<std::string> edit = {"edit", "#", "Ka1"};
     std::vector<std::string> black = {"c", "Kh8"};
     for (char rank = '3'; rank <= '6'; rank++)
@@ -99,27 +102,63 @@ TEST(SearchLimits, QuitAndEndOfInputEndAFirstIterationAtOnce) {
             ((file - 'a' + rank - '0') % 2 == 0 ? edit : black).push_back(std::string("Q") + file + rank);
     edit.insert(edit.end(), black.begin(), black.end());
     edit.push_back(".");
-    for (const bool quit : {true, false}) {
-        SCOPED_TRACE(quit ? "quit" : "end of input");
+    for (const char* line : {"post", "quit", ""}) {
+        SCOPED_TRACE(*line != '\0' ? line : "end of input");
         EngineProcess e;
         ASSERT_TRUE(e.start_ready({"-x"}));
         ASSERT_TRUE(e.send("force"));
-        for (const std::string& line : edit) ASSERT_TRUE(e.send(line));
+        for (const std::string& l : edit) ASSERT_TRUE(e.send(l));
+        ASSERT_TRUE(e.send("post"));
         ASSERT_TRUE(e.sync());
         ASSERT_TRUE(e.send("go"));
-        e.collect_for(200);
-        ASSERT_TRUE(e.send("post"));
-        e.collect_for(500);
-        ASSERT_EQ(e.unread(Stream::Out).find(". ... "), std::string::npos) << "a waiting line ended depth 1";
-        if (quit) ASSERT_TRUE(e.send("quit"));
+        e.collect_for(300);
+        ASSERT_EQ(e.unread(Stream::Out), "") << "depth 1 ended by itself";
+        const Clock::time_point sent = Clock::now();
+        if (*line != '\0') ASSERT_TRUE(e.send(line));
         else e.close_stdin();
+        if (std::string(line) == "post") {
+            std::string before, move;
+            ASSERT_TRUE(e.expect(Stream::Out, "1. ... ", &before, 2000));
+            ASSERT_TRUE(e.next_line(Stream::Out, &move));
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.5);
+            // " 1!  score nodes  1         Qxd4": the line and the move agree.
+            EXPECT_EQ(before.rfind(" 1!", 0), 0u) << before;
+            ASSERT_TRUE(e.sync());
+            ASSERT_TRUE(e.send("quit"));
+        }
         int code = -1;
-        ASSERT_TRUE(e.wait_exit(&code, 1000));
+        ASSERT_TRUE(e.wait_exit(&code, 1500));
         EXPECT_EQ(code, 1);
-        // A root move searched to its end may still be played, never an
-        // unsearched one.
-        EXPECT_EQ(e.take_unread(Stream::Err), "") << e.unread(Stream::Out);
+        EXPECT_EQ(e.take_unread(Stream::Err), "") << "no unsearched move reported" << e.unread(Stream::Out);
     }
+}
+
+// The same board with the clock told: the first iteration ends at the
+// clock's end (less a margin for the move's way), not at its reserve; it
+// used to run on past the clock.
+TEST(SearchLimits, TheClockEndsAFirstIterationThatWouldNotEnd) {
+    std::vector<std::string> edit = {"edit", "#", "Ka1"};
+    std::vector<std::string> black = {"c", "Kh8"};
+    for (char rank = '3'; rank <= '6'; rank++)
+        for (char file = 'a'; file <= 'h'; file++)
+            ((file - 'a' + rank - '0') % 2 == 0 ? edit : black).push_back(std::string("Q") + file + rank);
+    edit.insert(edit.end(), black.begin(), black.end());
+    edit.push_back(".");
+    EngineProcess e;
+    ASSERT_TRUE(e.start_ready({"-x"}));
+    ASSERT_TRUE(e.send("force"));
+    for (const std::string& l : edit) ASSERT_TRUE(e.send(l));
+    ASSERT_TRUE(e.send("time 60"));
+    ASSERT_TRUE(e.sync());
+    const Clock::time_point go = Clock::now();
+    ASSERT_TRUE(e.send("go"));
+    std::string move;
+    ASSERT_TRUE(next_move(e, &move, 3000));
+    const double seconds = std::chrono::duration<double>(Clock::now() - go).count();
+    EXPECT_GT(seconds, 0.3) << "the first iteration runs into the reserve";
+    EXPECT_LT(seconds, 0.6 + 0.3) << "0.6 s on the clock";
+    ASSERT_TRUE(e.sync());
+    EXPECT_EQ(e.take_unread(Stream::Err), "");
 }
 
 // "-r 2147483647" used to spend 34 s on weight bumps before every search,
@@ -137,6 +176,31 @@ TEST(SearchLimits, HugeBumpCountIsBounded) {
     int code = -1;
     ASSERT_TRUE(e.wait_exit(&code, 5000));
     EXPECT_EQ(code, 1);
+}
+
+// "-ab 2147483647" overflowed the window's bounds (undefined behaviour, and
+// the Release build printed no depth-5 line). The width is capped where every
+// window spans the score range, so the search is the full-window one of -ab 0,
+// line for line.
+TEST(SearchLimits, HugeAspirationWindowSearchesAsTheFullWindow) {
+    std::string thinking[2];
+    const char* const widths[2] = {"0", "2147483647"};
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE(std::string("-ab ") + widths[k]);
+        EngineProcess e;
+        ASSERT_TRUE(e.start_ready({"-n", "-ab", widths[k]}));
+        ASSERT_TRUE(e.send("post"));
+        ASSERT_TRUE(e.send("sd 5"));
+        ASSERT_TRUE(e.send("e2e4"));
+        ASSERT_TRUE(e.expect(Stream::Out, ". ... ", &thinking[k], 30000));
+        ASSERT_NE(thinking[k].find("\n 5"), std::string::npos) << thinking[k];
+        ASSERT_TRUE(e.send("quit"));
+        int code = -1;
+        ASSERT_TRUE(e.wait_exit(&code));
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(e.err().find("runtime error"), std::string::npos) << e.err();
+    }
+    EXPECT_EQ(thinking[1], thinking[0]);
 }
 
 }  // namespace

@@ -382,7 +382,9 @@ TEST_F(UciTest, BadFenOrIllegalMoveNamesTheFaultAndKeepsThePosition) {
         EXPECT_EQ(line.rfind("info string ", 0), 0u) << c.command << " -> " << line;
         EXPECT_NE(line.find(c.text), std::string::npos) << c.command << " -> " << line;
         EXPECT_NE(line.find("the position is unchanged"), std::string::npos) << line;
-        // The position is the one before the bad command.
+        // The position is the one before the bad command: set up again in
+        // full, it searches as before.
+        ASSERT_TRUE(e_.send("position fen 7k/8/8/8/8/8/6r1/7K w - - 0 1"));
         GoResult r;
         go("go depth 2", &r);
         EXPECT_EQ(r.bestmove, "h1g2") << c.command;
@@ -391,23 +393,138 @@ TEST_F(UciTest, BadFenOrIllegalMoveNamesTheFaultAndKeepsThePosition) {
     EXPECT_TRUE(legal_after("position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves", {"a7a8n", "e8e7"}));
 }
 
-TEST_F(UciTest, AGameLongerThanTheEngineKeepsIsRefused) {
+// A game of any length the rules allow is taken in full: 900 half-moves
+// were refused (and the search answered for the position before, with a
+// move of the other side), and past 2048 words of a line the last moves
+// were dropped. Each answer is a move of the side to move.
+TEST_F(UciTest, LongGamesAreTakenInFull) {
     start();
-    // 899 half-moves are kept; the 900th is refused and the position stays.
-    std::string moves;
-    for (int i = 0; i < 225; i++) moves += " g1f3 g8f6 f3g1 f6g8";
-    ASSERT_TRUE(e_.send("position fen 7k/8/8/8/8/8/8/K5R1 w - - 0 1"));
-    ASSERT_TRUE(e_.send("position startpos moves" + moves));
+    const struct {
+        int cycles;        // of g1f3 g8f6 f3g1 f6g8
+        const char* last;  // moves after them
+        bool white;        // White to move after them
+    } cases[] = {{225, "", true}, {225, "e2e4", false}, {600, "e2e4", false}, {600, "e2e4 e7e5", true}};
+    for (const auto& c : cases) {
+        std::string moves;
+        for (int i = 0; i < c.cycles; i++) moves += " g1f3 g8f6 f3g1 f6g8";
+        if (*c.last != '\0') moves += std::string(" ") + c.last;
+        SCOPED_TRACE(std::to_string(4 * c.cycles) + " plies then \"" + c.last + "\"");
+        // The previous position has the other side to move.
+        ASSERT_TRUE(legal_after(c.white ? "position startpos moves e2e4" : "position startpos", {}));
+        ASSERT_TRUE(legal_after("position startpos moves" + moves, {}));
+        GoResult r;
+        go("go depth 2", &r);
+        ASSERT_TRUE(is_coordinate_move(r.bestmove));
+        EXPECT_TRUE(legal_after("position startpos moves" + moves, {r.bestmove}));
+    }
+}
+
+// A refused "position" leaves the engine without the position asked about:
+// "go" then plays no move (the kept position's move would be one for
+// another position), until a position is accepted.
+TEST_F(UciTest, GoAfterARefusedPositionPlaysNoMove) {
+    start();
+    ASSERT_TRUE(e_.send("position startpos moves e2e4"));
+    ASSERT_TRUE(e_.send("position startpos moves e2e4 e7e5 e1e3"));
     std::string line;
     ASSERT_TRUE(e_.next_line(Stream::Out, &line));
-    EXPECT_EQ(line, "info string position: the game is longer than the engine keeps; the position is unchanged");
-    EXPECT_TRUE(legal_after("position startpos moves" + moves.substr(0, moves.size() - 5), {}));
+    EXPECT_NE(line.find("illegal move e1e3"), std::string::npos) << line;
+    for (const char* go_command : {"go depth 2", "go movetime 50"}) {
+        GoResult r;
+        go(go_command, &r);
+        EXPECT_EQ(r.bestmove, "0000") << go_command;
+        ASSERT_EQ(r.other.size(), 1u);
+        EXPECT_EQ(r.other[0], "info string go: the last position command was refused; no move until a position is accepted");
+        EXPECT_TRUE(r.infos.empty());
+    }
+    // "go infinite" still answers only after "stop".
+    ASSERT_TRUE(e_.send("go infinite"));
+    no_more_bestmove();
     GoResult r;
+    go("stop", &r);
+    EXPECT_EQ(r.bestmove, "0000");
+    // An accepted position, or a new game, ends it.
+    ASSERT_TRUE(e_.send("position startpos moves e2e4 e7e5"));
+    go("go depth 2", &r);
+    EXPECT_TRUE(is_coordinate_move(r.bestmove));
+    ASSERT_TRUE(e_.send("position nonsense"));
+    ASSERT_TRUE(e_.send("ucinewgame"));
+    ASSERT_TRUE(e_.send("position startpos"));
     go("go depth 2", &r);
     EXPECT_TRUE(is_coordinate_move(r.bestmove));
 }
 
 // --- the clock: never past it, whatever little is left ---------------------------
+
+// Thirty queens: no root move of depth 1 ends in any time a test waits (the
+// capture search is vast). The first iteration used to run to its end
+// whatever the clock said or "stop" asked: nothing came in minutes. Now the
+// clock's end (the movetime, the time on the clock, not the half-second
+// reserve) and "stop" end it, and the answer is the first legal move in the
+// engine's order, shown and played as a searched move is.
+TEST_F(UciTest, TheClockAndStopEndAFirstIterationThatWouldNotEnd) {
+    start();
+    const std::string crowded = "position fen qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1";
+    const struct {
+        const char* go;
+        int stop_after_ms;  // -1: no stop
+        int answer_ms;      // answered before this (the clock, with room for the test's own overhead)
+    } cases[] = {
+        {"go movetime 100", -1, 100 + 400}, {"go wtime 300 btime 300", -1, 300 + 400},
+        {"go wtime 300 movestogo 1", -1, 300 + 400}, {"go depth 1", 200, 200 + 500}, {"go infinite", 200, 200 + 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        ASSERT_TRUE(e_.send(crowded));
+        GoResult r;
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_TRUE(e_.send(c.go));
+        if (c.stop_after_ms >= 0) {
+            e_.collect_for(c.stop_after_ms);
+            ASSERT_EQ(e_.unread(Stream::Out).find("bestmove"), std::string::npos);
+            ASSERT_TRUE(e_.send("stop"));
+        }
+        read_to_bestmove(&r, 5000);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(ms, c.answer_ms);
+        ASSERT_EQ(r.infos.size(), 1u);
+        EXPECT_EQ(r.infos[0].depth, 1);
+        ASSERT_FALSE(r.infos[0].pv.empty());
+        EXPECT_EQ(r.infos[0].pv[0], r.bestmove);
+        EXPECT_TRUE(legal_after(crowded + " moves", {r.bestmove}));
+    }
+    EXPECT_EQ(e_.take_unread(Stream::Err).find("Illegal"), std::string::npos);
+}
+
+// In a position of the game, with 0.4 s left (less than the reserve), depth 1
+// is still searched to its end: the move and the line are those "go depth 1"
+// finds (each in a new process, with empty tables).
+TEST_F(UciTest, DepthOneCompletesWithLessThanTheReserveLeft) {
+    const std::string wide =
+        "position startpos moves d2d4 d7d5 c1f4 c8f5 b1c3 e7e6 e2e3 g7g5 f4e5 f7f6 e5g3 b8c6 f1d3 f8d6 d3f5 e6f5 "
+        "d1h5 e8f8 g1e2 d8d7 g3d6 d7d6 h2h4 h7h6 f2f4 a8e8 e1d2 d6e6";
+    EngineProcess depth_one;
+    ASSERT_TRUE(depth_one.start({"-n"}));
+    for (const std::string& line : {std::string("uci"), wide, std::string("go depth 1")})
+        ASSERT_TRUE(depth_one.send(line));
+    std::string lines;
+    ASSERT_TRUE(depth_one.expect(Stream::Out, "bestmove ", &lines, 20000));
+    std::string best;
+    ASSERT_TRUE(depth_one.next_line(Stream::Out, &best));
+    const std::string last_pv = lines.substr(lines.rfind(" pv ") + 4);  // up to its newline
+
+    start();
+    ASSERT_TRUE(e_.send(wide));
+    GoResult r;
+    go("go wtime 400 btime 400", &r);
+    ASSERT_FALSE(r.infos.empty());
+    EXPECT_GT(r.infos.back().nodes, 1000) << "more than a poll interval";
+    EXPECT_EQ(r.bestmove, best);
+    std::string pv;
+    for (const std::string& m : r.infos.back().pv) pv += m + " ";
+    pv.back() = '\n';
+    EXPECT_EQ(pv, last_pv);
+}
 
 TEST_F(UciTest, NeverLosesOnTimeAtOneSecondPlusTenMilliseconds) {
     start();

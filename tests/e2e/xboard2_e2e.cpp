@@ -417,6 +417,32 @@ TEST(Xboard2Commands, NewForceGoPlayotherAndBareMoves) {
     expect_exit_code(e, 1);
 }
 
+// A game goes on past 900 half-moves: the 900th used to be refused
+// ("Illegal move") and the engine's turn ended it ("Game length limit
+// reached"), which no rule of chess does.
+TEST(Xboard2Commands, AGameGoesOnPastNineHundredHalfMoves) {
+    EngineProcess e;
+    ASSERT_TRUE(start_v2(e, {"-n"}));
+    ASSERT_TRUE(e.send("new"));
+    ASSERT_TRUE(e.send("force"));
+    ASSERT_TRUE(e.send("sd 3"));
+    const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string moves;
+    for (int ply = 0; ply < 1000; ply++) moves += std::string("usermove ") + cycle[ply % 4] + "\n";
+    ASSERT_TRUE(e.send_raw(moves));
+    std::string before;
+    ASSERT_TRUE(ping(e, 1, &before));
+    EXPECT_EQ(before, "") << "every move is taken";
+    ASSERT_TRUE(e.send("go"));  // White to move at ply 1000
+    std::string move;
+    ASSERT_TRUE(expect_move(e, &move, &before));
+    EXPECT_TRUE(is_coord_move(move, false, "12", "34")) << move;
+    ASSERT_TRUE(ping(e, 2, &before));
+    EXPECT_EQ(before.find("Game length"), std::string::npos) << before;
+    ASSERT_TRUE(e.send("quit"));
+    expect_exit_code(e, 1);
+}
+
 TEST(Xboard2Commands, QuietCommandsAnswerNothing) {
     EngineProcess e;
     ASSERT_TRUE(start_v2(e));
@@ -524,9 +550,11 @@ TEST(Xboard2Search, LinesDuringTheSearchWaitForTheMovePingIncluded) {
     // st 2 keeps 40 centiseconds back. The search stops after an iteration
     // that ends past two fifths of the rest (64 centiseconds), or at the
     // hard limit inside an iteration that prints no line. Either way it ran
-    // at least 640 ms after "go"; the last line's time may be far earlier.
+    // more than 630 ms after "go" (the engine's clock counts whole
+    // centiseconds: it shows 64 elapsed after 630 ms and a little more); the
+    // last line's time may be far earlier.
     const int took = ms_since(go);
-    EXPECT_GE(took, 640) << "the lines did not cut the search short";
+    EXPECT_GE(took, 630) << "the lines did not cut the search short";
     EXPECT_LT(took, 5000);
 }
 
@@ -572,6 +600,40 @@ TEST(Xboard2Search, ResultForceNewAndQuitStopTheSearchWithoutAMove) {
         std::string move;
         ASSERT_TRUE(expect_move(e, &move));
         EXPECT_TRUE(is_coord_move(move, false, "12", "34")) << move;
+    }
+}
+
+// Thirty queens: no root move of depth 1 ends in any time a test waits. The
+// lines that stop a search used to go unanswered there, the first iteration
+// running on: now "?" gets the first legal move in the engine's order (shown
+// in a thinking line as a searched move is), and "result", "force" and
+// "new" end the search without a move, as they do later in a search.
+TEST(Xboard2Search, StoppingLinesEndAFirstIterationThatWouldNotEnd) {
+    for (const char* line : {"?", "result 1-0 {White resigns}", "force", "new"}) {
+        SCOPED_TRACE(line);
+        EngineProcess e;
+        ASSERT_TRUE(start_v2(e));
+        ASSERT_TRUE(e.send("post"));
+        ASSERT_TRUE(e.send("setboard qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1"));
+        ASSERT_TRUE(e.send("go"));
+        e.collect_for(300);
+        ASSERT_EQ(e.unread(Stream::Out), "") << "depth 1 ended by itself";
+        const auto sent = Clock::now();
+        ASSERT_TRUE(e.send(line));
+        std::string before;
+        if (std::string(line) == "?") {
+            std::string move;
+            ASSERT_TRUE(expect_move(e, &move, &before, 3000));
+            EXPECT_TRUE(is_coord_move(move, false, "12", "5678")) << move;
+            std::vector<Thinking> t;
+            ASSERT_TRUE(parse_thinking(before, &t));
+            ASSERT_EQ(t.size(), 1u) << before;
+            EXPECT_EQ(t[0].pv, move);
+        }
+        ASSERT_TRUE(ping(e, 1, &before, 3000));
+        EXPECT_LT(ms_since(sent), 2000);
+        EXPECT_EQ(before.find("move "), std::string::npos) << before;
+        EXPECT_EQ(e.take_unread(Stream::Err).find("Illegal"), std::string::npos);
     }
 }
 

@@ -33,7 +33,7 @@ struct EngineState {
     int known_clock, spoken;
     InputClassifier classifier;
     SearchReport report;
-    int time_limit;
+    int time_limit, deadline;
 
     void take() {
         settings = Settings::take();
@@ -48,6 +48,7 @@ struct EngineState {
         start_cs = search_start_cs, clock = my_time, increment = level_increment;
         known_clock = clock_known, spoken = protocol;
         classifier = search_input_classifier, report = iteration_report, time_limit = search_time_limit;
+        deadline = search_deadline;
     }
 
     void restore() const {
@@ -63,6 +64,7 @@ struct EngineState {
         search_start_cs = start_cs, my_time = clock, level_increment = increment;
         clock_known = known_clock, protocol = spoken;
         search_input_classifier = classifier, iteration_report = report, search_time_limit = time_limit;
+        search_deadline = deadline;
         build_eval_tables();  // the tables and the position's sets and terms follow
     }
 };

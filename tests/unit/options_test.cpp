@@ -144,6 +144,12 @@ TEST_F(OptionsTest, IntValuesSaturate) {
     EXPECT_EQ(s.max_depth, 64);
     EXPECT_EQ(s.eval_noise, MAX_EVAL_NOISE);
     EXPECT_EQ(s.aspiration_window, 0);
+    // A window wider than twice the score bound spans the score range from
+    // any score: larger values give that width.
+    EXPECT_EQ(parse({"-ab", "2147483647"}).aspiration_window, MAX_ASPIRATION_WINDOW);
+    EXPECT_EQ(parse({"-ab", "99999999999"}).aspiration_window, MAX_ASPIRATION_WINDOW);
+    EXPECT_EQ(parse({"-ab", "60001"}).aspiration_window, MAX_ASPIRATION_WINDOW);
+    EXPECT_EQ(parse({"-ab", "59999"}).aspiration_window, 59999);
     s = parse({"-s", "-99999999999"});
     EXPECT_EQ(s.max_depth, INT_MIN);
 }

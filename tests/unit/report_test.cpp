@@ -116,6 +116,8 @@ TEST_F(ReportTest, WhisperScoreFormats) {
 TEST_F(ReportTest, WhisperLinesShowDepthNodesSpeedAndTheLine) {
     game_search.last_score = 31;
     game_search.node_count = 4321;
+    // The whisper follows the engine's move, the line's first.
+    make_move(E2E4);
     search_start_cs = now_centis();
     const std::string out = whisper(3);
     const int elapsed = now_cs - search_start_cs;
@@ -127,6 +129,30 @@ TEST_F(ReportTest, WhisperLinesShowDepthNodesSpeedAndTheLine) {
 
     pv_length[0] = 5;  // a longer line than the depth is shown in full
     EXPECT_NE(whisper(3).find("\nwhisper e4 e5 Nf3 Nc6 Bb5\n"), std::string::npos);
+}
+
+// No line shows a move that cannot be played where it stands: entries from
+// the first such one on are empty slots, in the thinking line (played from
+// the root) and in the whisper (played from after the engine's move).
+TEST_F(ReportTest, LinesShowNoMoveThatCannotBePlayed) {
+    game_search.node_count = 7;
+    pv_length[0] = 5;
+    pv[0][2] = E7E5;  // Black's move where White is to move
+    EXPECT_EQ(report(3, 10), " 3.    10     7  5         e4 e5 * * *\n");
+    pv[0][2] = Move{G1, F3, BISHOP, 0, 0, 0, 0};  // the squares of a legal move, another piece
+    EXPECT_EQ(report(3, 10), " 3.    10     7  5         e4 e5 * * *\n");
+    pv[0][2] = G1F3;
+    pv[0][4] = Move{F1, B5, BISHOP, 0, 0, 0, MOVE_CAPTURE};  // nothing to take on b5
+    EXPECT_EQ(report(3, 10), " 3.    10     7  5         e4 e5 Nf3 Nc6 *\n");
+    // The position is as it was.
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_TRUE(board_is_ok());
+
+    // The whisper after another move than the line's first shows no move.
+    make_move(Move{D2, D4, PAWN, 0, 0, 0, MOVE_DOUBLE_PUSH});
+    pos.side_to_move = BLACK;
+    EXPECT_NE(whisper(5).find("\nwhisper * * * * *\n"), std::string::npos);
 }
 
 TEST_F(ReportTest, WhisperSpeedWithAClockThatSteppedBack) {

@@ -45,8 +45,8 @@ TEST_F(MainSearchTest, RepetitionCountsAgainstTheEngineWhicheverSideReachesIt) {
         pv_length[1] = 77;
         const int expected = engine == WHITE ? -100 : 100;
         EXPECT_EQ(search(game_search, -INF_SCORE, INF_SCORE, 3), expected);
-        EXPECT_EQ(game_search.node_count, 0);     // no node counted, nothing searched
-        EXPECT_EQ(pv_length[1], 77);  // left as it was
+        EXPECT_EQ(game_search.node_count, 0);  // no node counted, nothing searched
+        EXPECT_EQ(pv_length[1], 1);            // the line ends at the repeated position
         EXPECT_EQ(pos.key_history[4], pos.key_history[0]);
     }
 }

@@ -70,7 +70,7 @@ protected:
     // A context of the engine's for the settings above, ready for a search()
     // called directly: polled against its budget, the engine the side to move.
     void fresh_context() {
-        game_search = engine_search_context({move_time_budget, NO_TIME_LIMIT, max_depth, NO_NODE_LIMIT});
+        game_search = engine_search_context({move_time_budget, NO_TIME_LIMIT, max_depth, NO_NODE_LIMIT, search_deadline});
         game_search.poll_budget = game_search.time_budget;
         game_search.next_poll_nodes = POLL_INTERVAL;
     }

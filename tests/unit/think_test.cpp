@@ -118,6 +118,35 @@ TEST(ThinkArithmetic, AspirationWindows) {
     EXPECT_EQ(same.beta, INF_SCORE);
 }
 
+// A window never leaves the score range, whatever the result and the width
+// "-ab" allows, and its re-search windows still hold the scores that failed.
+TEST(ThinkArithmetic, AspirationWindowsStayInsideTheScoreRange) {
+    const SearchWindow full{-INF_SCORE, INF_SCORE};
+    const struct {
+        int result, window, alpha, beta;
+    } cases[] = {
+        {29990, 60, 29930, INF_SCORE},            // a mate score near the top
+        {-29990, 60, -INF_SCORE, -29930},         // and near the bottom
+        {25, MAX_ASPIRATION_WINDOW, -INF_SCORE, INF_SCORE},
+        {29999, MAX_ASPIRATION_WINDOW, -INF_SCORE, INF_SCORE},
+        {-29999, MAX_ASPIRATION_WINDOW, -INF_SCORE, INF_SCORE},
+        {25, INT_MAX, -INF_SCORE, INF_SCORE},     // no overflow even past the cap
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + " +- " + std::to_string(c.window));
+        const SearchWindow w = next_window(full, c.result, c.window);
+        EXPECT_EQ(w.alpha, c.alpha);
+        EXPECT_EQ(w.beta, c.beta);
+        if (c.window > MAX_ASPIRATION_WINDOW) continue;
+        const SearchWindow low = fail_low_window(w, c.window);
+        const SearchWindow high = fail_high_window(w, c.window);
+        EXPECT_GT(low.beta, w.alpha);
+        EXPECT_LE(low.beta, INF_SCORE);
+        EXPECT_LT(high.alpha, w.beta);
+        EXPECT_GE(high.alpha, -INF_SCORE);
+    }
+}
+
 TEST(ThinkArithmetic, BudgetsRoundAsDesignedAndNeverOverflow) {
     struct Case {
         int budget, start, restored, research;
@@ -160,24 +189,32 @@ TEST_F(ThinkTest, IterationsKeepTheBudgetWithOnlyTheRoundingLoss) {
     EXPECT_EQ(move_time_budget, NO_TIME_LIMIT);
 }
 
-TEST(ThinkPvShift, ShiftsRowZeroAndIgnoresOutOfRangeShifts) {
-    for (int j = 0; j < MAX_PLY; j++) {
-        pv[0][j] = Move{uint8_t(j % 64), uint8_t(j / 64), 0, 0, 0, 0, 0};
-        pv_length[j] = 99;
+// Row 0 moves by the shift; every row starts empty, so that no stale line
+// of an earlier search reads as the continuation of a new one (a length of
+// 2 left on row 1 once made the root line "h3g2 a1a1" after a repetition).
+TEST(ThinkPvShift, ShiftsRowZeroEmptiesEveryRowAndIgnoresOutOfRangeShifts) {
+    auto fill = [] {
+        for (int j = 0; j < MAX_PLY; j++) {
+            pv[0][j] = Move{uint8_t(j % 64), uint8_t(j / 64), 0, 0, 0, 0, 0};
+            pv_length[j] = 99;
+        }
+    };
+    auto rows_empty = [] {
+        for (int r = 0; r < MAX_PLY; r++)
+            if (pv_length[r] != r) return false;
+        return true;
+    };
+    for (int shift : {-3, MAX_PLY}) {  // moves taken back or an edit: nothing moves
+        fill();
+        shift_root_pv(shift);
+        for (int j = 0; j < MAX_PLY; j++) EXPECT_EQ(pv[0][j].from, j % 64);
+        EXPECT_TRUE(rows_empty());
     }
-    shift_root_pv(-3);  // moves taken back or an edit: nothing moves
-    shift_root_pv(MAX_PLY);
-    for (int j = 0; j < MAX_PLY; j++) {
-        EXPECT_EQ(pv[0][j].from, j % 64);
-        EXPECT_EQ(pv_length[j], 99);
-    }
+    fill();
     shift_root_pv(2);
-    for (int j = 0; j < MAX_PLY - 2; j++) {
-        EXPECT_EQ(pv[0][j].from + 64 * pv[0][j].to, j + 2);
-        EXPECT_EQ(pv_length[j], 2);
-    }
+    for (int j = 0; j < MAX_PLY - 2; j++) EXPECT_EQ(pv[0][j].from + 64 * pv[0][j].to, j + 2);
     EXPECT_EQ(pv[0][MAX_PLY - 1].from + 64 * pv[0][MAX_PLY - 1].to, MAX_PLY - 1);
-    EXPECT_EQ(pv_length[MAX_PLY - 1], 99);
+    EXPECT_TRUE(rows_empty());
     clear_search_tables();
 }
 

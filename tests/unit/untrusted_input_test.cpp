@@ -169,11 +169,11 @@ TEST_F(CrowdedBoardSearchTest, QuiescenceStopsAtThePollWhenTheTimeIsUp) {
     EXPECT_EQ(std::memcmp(squares, pos.board, sizeof pos.board), 0);
 }
 
-// The first iteration is always completed, so a budget of 0 no longer ends
-// the crowded board's depth 1 at the first poll; "quit" arriving meanwhile
-// does. The engine then plays a root move searched to its end, or none: never
-// an unsearched one.
-TEST_F(CrowdedBoardSearchTest, OnlyQuitEndsTheFirstIterationAndNoUnsearchedMoveIsPlayed) {
+// A budget of 0 does not end the crowded board's depth 1 at the first poll,
+// nor does a line that was waiting when the search began (it came with the
+// move); "quit" arriving meanwhile does. A legal move is then played, without
+// the complaint about an unsearched one.
+TEST_F(CrowdedBoardSearchTest, NeitherTheBudgetNorAnEarlierLineEndTheFirstIterationQuitDoes) {
     place_ranks(CROWDED_QUEENS);
     pos.side_to_move = WHITE;
     engine_side = WHITE;
@@ -202,11 +202,8 @@ TEST_F(CrowdedBoardSearchTest, OnlyQuitEndsTheFirstIterationAndNoUnsearchedMoveI
     EXPECT_EQ(code, 0);
     EXPECT_GT(game_search.node_count, 3 * POLL_INTERVAL) << "the budget of 0 ended depth 1";
     EXPECT_EQ(err, "") << "no unsearched move";
-    if (pos.game_ply == 0) {
-        EXPECT_EQ(out.find(". ... "), std::string::npos) << out;
-        return;
-    }
     // The move made is one of White's legal moves in the edited position.
+    ASSERT_EQ(pos.game_ply, 1);
     EXPECT_NE(out.find("1. ... "), std::string::npos) << out;
     const Move made = pos.move_history[0];
     unmake_move();
@@ -215,6 +212,36 @@ TEST_F(CrowdedBoardSearchTest, OnlyQuitEndsTheFirstIterationAndNoUnsearchedMoveI
     bool found = false;
     for (int i = 0; i < count; i++) found = found || same_move(move_list[0][i], made);
     EXPECT_TRUE(found);
+}
+
+// Stopped at its first poll by the clock's end, before any root move was
+// searched to its end, the first iteration plays the move the root tried
+// first: the previous line's move (the root's order puts it above every
+// capture), shown in the final thinking line as the searched line.
+TEST_F(CrowdedBoardSearchTest, AFirstIterationCutShortPlaysTheRootsFirstMove) {
+    place_ranks(CROWDED_QUEENS);
+    pos.side_to_move = WHITE;
+    engine_side = WHITE;
+    move_time_budget = NO_TIME_LIMIT;
+    search_deadline = 0;
+    root_ply = pos.game_ply;  // the line stays where it is
+    const Move expected = search_test::legal_move(A3, B3);
+    pv[0][0] = expected;
+    post_thinking = 1;
+    search_start_cs = now_centis();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = think();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(game_search.node_count, 2 * POLL_INTERVAL) << "stopped at the first poll";
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(pos.game_ply, 1);
+    EXPECT_TRUE(same_move(pos.move_history[0], expected));
+    EXPECT_EQ(out.substr(0, 3), " 1!") << out;
+    EXPECT_NE(out.find(" 1         Qb3\n1. ... a3b3"), std::string::npos) << out;
 }
 
 }  // namespace

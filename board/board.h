@@ -1,4 +1,4 @@
-// The one game position of the process and its per-ply history.
+// The one game position of the process, pos, and its per-ply history.
 //
 // Squares are 0..63 with square = rank * 8 + file (a1 = 0, h8 = 63). Piece
 // codes are 1..6 for White, the negated codes for Black, 0 for an empty square.
@@ -6,9 +6,10 @@
 // after p half-moves of the game (search moves included while searching).
 // The position also keeps what the generators, the attack test and the
 // evaluation read of it at every node: the squares of each piece code and
-// the sum of the pieces' own evaluation terms, kept by make_move and
-// unmake_move. The board knows nothing of the search, the evaluation or the
-// options; the evaluation fills the terms table.
+// the sum of the pieces' own evaluation terms. make_move and unmake_move keep
+// all of it consistent, the side to move and the key included. The board
+// knows nothing of the search or the options; the evaluation fills the terms
+// table, the hash module the key tables.
 #pragma once
 
 #include <array>

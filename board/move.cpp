@@ -58,8 +58,8 @@ constexpr uint16_t SPECIAL_MOVE_FLAGS = MOVE_EN_PASSANT | MOVE_PROMOTION_MASK | 
 
 // make_move's pieces for a move with a special flag, the move of the current
 // ply (already in the history), on the sets, board and pos.position_terms;
-// returns the castle word bits castling adds. The move is read back from
-// the history so that the caller's copy can stay in registers.
+// returns the castle word bits castling adds. It reads the move from the
+// history, where make_move has put it.
 [[gnu::noinline]] int make_special_move() {
     int w = 0;
     const Move m = pos.move_history[pos.game_ply];

@@ -41,11 +41,9 @@ int tilt_for_bishop(int s) { return is_light_square(s) ? +TILT : -TILT; }
 
 }  // namespace
 
-// Pawnless tests: each of the two (the White case, gating phase 3 when White
-// holds knight and bishop, and the Black case) looks at the pawns of both
-// colours and passes only when there is no pawn on the board at all. The two
-// tests therefore always agree; with any pawn left the position stays in
-// phase 1 (or 0), where the pawns rather than the mating corners matter.
+// The mating corners count only without a pawn of either colour on the
+// board; with any pawn left the position stays in phase 1 (or 0), where the
+// pawns rather than the mating corners matter.
 int detect_phase() {
     int white_material = 0;
     int black_material = 0;
@@ -60,15 +58,14 @@ int detect_phase() {
         if (piece >= KNIGHT && piece <= QUEEN) white_material += piece_value[piece];
         if (piece <= -KNIGHT && piece >= -QUEEN) black_material -= piece_value[piece];
     }
-    bool white_case_pawnless = pawns == 0;
-    bool black_case_pawnless = pawns == 0;
+    const bool pawnless = pawns == 0;
 
     if (white_material > MIDDLE_GAME_MATERIAL) return PHASE_MIDDLE_GAME;
     if (black_material > MIDDLE_GAME_MATERIAL) return PHASE_MIDDLE_GAME;
 
-    bool white_mates = white_material == KNIGHT_AND_BISHOP && black_material == 0 && white_case_pawnless;
-    bool black_mates = black_material == KNIGHT_AND_BISHOP && white_material == 0 && black_case_pawnless;
-    if (!white_mates && !black_mates) return white_case_pawnless && black_case_pawnless ? PHASE_PAWNLESS : PHASE_ENDING;
+    bool white_mates = white_material == KNIGHT_AND_BISHOP && black_material == 0 && pawnless;
+    bool black_mates = black_material == KNIGHT_AND_BISHOP && white_material == 0 && pawnless;
+    if (!white_mates && !black_mates) return pawnless ? PHASE_PAWNLESS : PHASE_ENDING;
 
     // Phase 3: tilt the king table once per entry, toward the corners of the
     // mating side's bishop colour (the Black case follows Black's bishop the

@@ -150,9 +150,8 @@ struct MoveWriter {
 
     // LEGAL without EXACT (a list in check, mostly): take_at_once for a
     // piece whose moves all go to squares of reach (a set around them,
-    // cheaper to find) where reach misses the allowed squares. It does for
-    // them what take_at_once would: no move is allowed, and the bound adds
-    // most.
+    // cheaper to find) where reach misses the allowed squares: none of
+    // them is allowed, and the bound adds most.
     bool take_missing(Bitboard reach, int most) {
         if constexpr (EXACT || COUNTS) {
             return false;
@@ -343,8 +342,7 @@ void add_castling(Writer& out, int rights) {
 // (when generated is not nullptr: without it the count is only bounded, see
 // MoveWriter, and the moves come out the same).
 //
-// Every helper is inlined into it (flatten), so that the writer's pointer and
-// counters stay in registers.
+// Every helper is inlined into it (flatten).
 template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool EXACT = true>
 [[gnu::flatten]] int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
     using C = Colour<SIDE>;

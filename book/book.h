@@ -21,11 +21,18 @@ struct BookEntry {
     int8_t to;
 };
 
-extern BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];  // [ply][line]; entries past a line's end are stale
-extern int book_line_count;                 // lines loaded, 0..BOOK_MAX_LINES
-extern int book_line_alive[BOOK_MAX_LINES]; // 1 while a line agrees with the game so far
-extern int in_book;                         // the engine still uses the book in this game
-extern int book_side;                       // side whose file is loaded; -1 for none this game
+// The book of the engine's side and how the game stands in it.
+struct OpeningBook {
+    BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];  // [ply][line]; entries past a line's end are stale
+    int book_line_count;                  // lines loaded, 0..BOOK_MAX_LINES
+    int book_line_alive[BOOK_MAX_LINES];  // 1 while a line agrees with the game so far
+    int in_book;                          // the engine still uses the book in this game
+    int book_side;                        // side whose file is loaded; -1 for none this game
+    int line_shown[BOOK_MAX_LINES];       // "bk": the line's row has been printed
+    int alive_index[BOOK_MAX_LINES];      // choose_book_move: the alive lines in order
+};
+
+extern OpeningBook book;
 
 // Loads the file of side (the side the engine plays) and filters it against
 // the game.

@@ -124,7 +124,7 @@ int run_edit() {
     }
     setup_position();
     game_position_changed();
-    in_book = 0;
+    book.in_book = 0;
     print_board();
     engine_turn_concluded = 0;
     return READ_NEXT_LINE;
@@ -144,7 +144,7 @@ int interpret_line(const char* line) {
     if (matches(line, "exit", 4)) return COMMAND_QUIT;
     if (matches(line, "post", 4)) post_thinking = 1;
     if (matches(line, "nopost", 4)) post_thinking = 0;
-    if (matches(line, "hint", 4) && !in_book && pos.game_ply >= 1) print_hint();
+    if (matches(line, "hint", 4) && !book.in_book && pos.game_ply >= 1) print_hint();
 
     if (matches(line, "force", 5)) {
         engine_side = -1;

@@ -48,10 +48,10 @@ void take_engine_turn() {
         std::fflush(stdout);
         return;
     }
-    if (in_book) {
-        if (book_side != engine_side) load_book(engine_side);
+    if (book.in_book) {
+        if (book.book_side != engine_side) load_book(engine_side);
         play_book_move();
-        if (in_book) return;  // a book move was played
+        if (book.in_book) return;  // a book move was played
     }
     const int code = think();
     if (code != NO_RESULT) announce_result(code);
@@ -70,8 +70,8 @@ void new_game() {
     root_ply = 0;
     engine_side = BLACK;
     mate_announced = 0;
-    book_side = -1;
-    in_book = book_enabled;
+    book.book_side = -1;
+    book.in_book = book_enabled;
     my_time = NEW_GAME_CLOCK;
     clock_known = 0;
     search_deadline = NO_TIME_LIMIT;
@@ -82,7 +82,7 @@ void new_game() {
 
 void game_position_changed() {
     clear_search_tables();
-    game_phase = detect_phase();
+    evaluation.game_phase = detect_phase();
     print_board();
 }
 
@@ -180,7 +180,7 @@ void play_book_move() {
 
 void play_user_move(const Move& m) {
     make_move(m);
-    if (in_book) filter_book_lines();
+    if (book.in_book) filter_book_lines();
     print_board();
     engine_turn_concluded = 0;
 }

@@ -6,7 +6,7 @@
 #include "search/context.h"
 
 extern int show_board;        // -d: print the board after set-ups and moves
-extern int book_enabled;      // -n clears: copied into in_book by new_game
+extern int book_enabled;      // -n clears: copied into book.in_book by new_game
 extern int post_thinking;     // -p, "post"/"nopost": thinking lines while searching
 extern int kibitz_enabled;    // -k clears: forced-mate announcement
 extern int whisper_enabled;   // -w (its default): whisper lines after each searched move

@@ -132,7 +132,7 @@ void set_option() {
         if (value == nullptr) return;
         if (same_nocase(value, "true")) book_enabled = 1;
         if (same_nocase(value, "false")) book_enabled = 0;
-        in_book = 0;  // the next "position" decides again
+        book.in_book = 0;  // the next "position" decides again
     } else if (same_nocase(name, "Clear Hash")) {
         set_hash_size(hash_bytes);  // the same size: the tables are cleared
     }
@@ -213,7 +213,7 @@ bool set_position() {
     }
     game_position_changed();
     // The book follows only a game from the start position.
-    in_book = book_enabled && from_start ? 1 : 0;
+    book.in_book = book_enabled && from_start ? 1 : 0;
     return true;
 }
 
@@ -314,13 +314,13 @@ void handle_go() {
     }
 
     // The book, when it has a move for this game.
-    if (in_book && book_enabled && !g.infinite) {
+    if (book.in_book && book_enabled && !g.infinite) {
         engine_side = pos.side_to_move;
         std::srand(static_cast<unsigned>(now_centis()));
-        if (book_side != engine_side) load_book(engine_side);
+        if (book.book_side != engine_side) load_book(engine_side);
         else filter_book_lines();
         Move m;
-        if (in_book && choose_book_move(&m)) {
+        if (book.in_book && choose_book_move(&m)) {
             format_move_text(text, m);
             char note[64];
             std::snprintf(note, sizeof note, "book move %s, played without a search", text);

@@ -201,7 +201,7 @@ void print_features() {
 
 void print_hint() {
     // The reply the last search expected, once there is one.
-    if (in_book || pos.game_ply < 1 || pv_length[0] < 2 || pv[0][1].piece == EMPTY) return;
+    if (book.in_book || pos.game_ply < 1 || pv_length[0] < 2 || pv[0][1].piece == EMPTY) return;
     char text[16];
     format_move_text(text, pv[0][1]);
     std::printf("Hint: %s\n", text);
@@ -225,7 +225,7 @@ void set_board(const char* fen) {
         std::fflush(stdout);
         return;
     }
-    in_book = 0;
+    book.in_book = 0;
     game_position_changed();
     position_changed();
 }

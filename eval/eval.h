@@ -6,9 +6,14 @@
 
 extern const int white_attack_weight_base[64];  // weights of squares attacked by White
 extern const int black_attack_weight_base[64];  // the White table reflected between rank 1 and rank 8
-extern int white_attack_weight[64];             // working weights, read by build_eval_tables
-extern int black_attack_weight[64];
-extern int king_endgame_table[64];              // king placement, centre high; tilted by detect_phase
+// What the evaluation works with besides the position.
+struct EvalState {
+    int white_attack_weight[64];  // working weights, read by build_eval_tables
+    int black_attack_weight[64];
+    int king_endgame_table[64];   // king placement, centre high; tilted by detect_phase
+    int game_phase;               // phase of the last detect_phase call
+};
+extern EvalState evaluation;
 
 // Upper bound of a working weight: random bumps stop raising an entry there,
 // so no bump count can make the evaluation's sums overflow.

@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 
-int game_phase;
 
 // The six-square corner triangles at a1 and at h8.
 const int corner_squares_a[12] = {A1, B1, C1, A2, B2, A3, H6, G7, H7, F8, G8, H8};
@@ -71,12 +70,12 @@ int detect_phase() {
     // mating side's bishop colour (the Black case follows Black's bishop the
     // same way the White case follows White's). The material sum guarantees
     // that side has exactly one bishop, so the square is always found.
-    if (game_phase == PHASE_MATING) return PHASE_MATING;
+    if (evaluation.game_phase == PHASE_MATING) return PHASE_MATING;
     int sign = tilt_for_bishop(white_mates ? white_bishop : black_bishop);
     for (int i = 0; i < 12; i++) {
         int a = corner_squares_a[i], b = corner_squares_b[i];
-        king_endgame_table[a] = bounded_king_value(king_endgame_table[a] + sign);
-        king_endgame_table[b] = bounded_king_value(king_endgame_table[b] - sign);
+        evaluation.king_endgame_table[a] = bounded_king_value(evaluation.king_endgame_table[a] + sign);
+        evaluation.king_endgame_table[b] = bounded_king_value(evaluation.king_endgame_table[b] - sign);
     }
     return PHASE_MATING;
 }

@@ -243,12 +243,13 @@ struct HistoryRecord {
 // Moves have squares 0..63: at most this many entries change in one window.
 constexpr int HISTORY_MOVES = 64 * 64;
 constexpr int JOURNAL_SIZE = 8 * HISTORY_MOVES;
-HistoryRecord journal[JOURNAL_SIZE];
-int journal_top;
-// Where the innermost open window's records begin; -1 with no window open.
-int window_start = -1;
-// 1 + the position of each entry's latest record, 0 for none.
-int latest_record[64 << 8];
+struct HistoryJournal {
+    HistoryRecord record[JOURNAL_SIZE];
+    int top;                 // records in use
+    int window_start = -1;   // where the innermost open window's records begin; -1 with no window open
+    int latest[64 << 8];     // 1 + the position of each entry's latest record, 0 for none
+};
+HistoryJournal journal;
 
 }  // namespace
 
@@ -258,45 +259,45 @@ void add_history(Move m, int depth) {
     int& h = history[index];
     if (h >= HISTORY_LIMIT) return;
     // First change since the innermost window opened: keep the value.
-    if (latest_record[index] <= window_start && journal_top < JOURNAL_SIZE) {
-        journal[journal_top] = {index, h, latest_record[index]};
-        latest_record[index] = ++journal_top;
+    if (journal.latest[index] <= journal.window_start && journal.top < JOURNAL_SIZE) {
+        journal.record[journal.top] = {index, h, journal.latest[index]};
+        journal.latest[index] = ++journal.top;
     }
     h += depth;
     if (h > history_max) history_max = h;
 }
 
 bool open_history_window(int* outer) {
-    if (journal_top + HISTORY_MOVES > JOURNAL_SIZE) return false;
-    *outer = window_start;
-    window_start = journal_top;
+    if (journal.top + HISTORY_MOVES > JOURNAL_SIZE) return false;
+    *outer = journal.window_start;
+    journal.window_start = journal.top;
     return true;
 }
 
 void swap_history_window() {
-    for (int i = window_start; i < journal_top; i++) std::swap(history[journal[i].index], journal[i].value);
+    for (int i = journal.window_start; i < journal.top; i++) std::swap(history[journal.record[i].index], journal.record[i].value);
 }
 
 void close_history_window(int outer) {
     // A record stays for the window around when that window has none of its
     // entry; the rest go, as the outer window's own record holds the older
     // value.
-    int kept = window_start;
-    for (int i = window_start; i < journal_top; i++) {
-        const HistoryRecord r = journal[i];
+    int kept = journal.window_start;
+    for (int i = journal.window_start; i < journal.top; i++) {
+        const HistoryRecord r = journal.record[i];
         if (r.previous <= outer) {
-            journal[kept] = r;
-            latest_record[r.index] = ++kept;
+            journal.record[kept] = r;
+            journal.latest[r.index] = ++kept;
         } else {
-            latest_record[r.index] = r.previous;
+            journal.latest[r.index] = r.previous;
         }
     }
-    journal_top = kept;
-    window_start = outer;
+    journal.top = kept;
+    journal.window_start = outer;
 }
 
 void clear_history() {
-    assert(window_start == -1 && journal_top == 0 && "history cleared inside a search");
+    assert(journal.window_start == -1 && journal.top == 0 && "history cleared inside a search");
     std::memset(history, 0, sizeof history);
     history_max = 0;
 }

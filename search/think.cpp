@@ -130,7 +130,7 @@ int search_move(SearchContext& ctx, SearchOutcome* out) {
     ctx.next_poll_nodes = POLL_INTERVAL;
 
     init_eval_weights(ctx.eval_noise);
-    game_phase = detect_phase();
+    evaluation.game_phase = detect_phase();
     age_hash();
     shift_root_pv(shift);
     clear_history();

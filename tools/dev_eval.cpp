@@ -38,7 +38,7 @@ int dev_eval(int argc, char** argv) {
         return 2;
     }
     init_eval_weights(0);
-    game_phase = detect_phase();
-    std::printf("score %d phase %d\n", evaluate(), game_phase);
+    evaluation.game_phase = detect_phase();
+    std::printf("score %d phase %d\n", evaluate(), evaluation.game_phase);
     return 0;
 }

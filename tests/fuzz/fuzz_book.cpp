@@ -69,16 +69,16 @@ std::vector<RefLine> read_reference(const uint8_t* data, size_t size) {
 std::vector<RefLine> reference;
 
 void check_table() {
-    FUZZ_CHECK(book_line_count == static_cast<int>(reference.size()));
-    for (int j = 0; j < book_line_count; j++) {
+    FUZZ_CHECK(book.book_line_count == static_cast<int>(reference.size()));
+    for (int j = 0; j < book.book_line_count; j++) {
         const RefLine& line = reference[j];
         const int kept = static_cast<int>(std::min<size_t>(line.pairs.size(), BOOK_MAX_PLIES));
         for (int p = 0; p < kept; p++) {
-            FUZZ_CHECK(book_moves[p][j].from == line.pairs[p].from && book_moves[p][j].to == line.pairs[p].to);
+            FUZZ_CHECK(book.book_moves[p][j].from == line.pairs[p].from && book.book_moves[p][j].to == line.pairs[p].to);
             FUZZ_CHECK(!book_entry_ends_line(p, j));
         }
         if (kept < BOOK_MAX_PLIES) {
-            if (line.terminated) FUZZ_CHECK(book_moves[kept][j].from == line.terminator);
+            if (line.terminated) FUZZ_CHECK(book.book_moves[kept][j].from == line.terminator);
             FUZZ_CHECK(book_entry_ends_line(kept, j) || !line.terminated);
         }
         FUZZ_CHECK(book_entry_ends_line(BOOK_MAX_PLIES, j));
@@ -97,8 +97,8 @@ bool agrees(int j) {
 }
 
 void check_alive() {
-    FUZZ_CHECK(in_book == 1);
-    for (int j = 0; j < book_line_count; j++) FUZZ_CHECK((book_line_alive[j] != 0) == agrees(j));
+    FUZZ_CHECK(book.in_book == 1);
+    for (int j = 0; j < book.book_line_count; j++) FUZZ_CHECK((book.book_line_alive[j] != 0) == agrees(j));
 }
 
 // One book move, if the book has one; false when the book was left.
@@ -106,7 +106,7 @@ bool book_move() {
     const int ply = pos.game_ply;
     const int side = pos.side_to_move;
     play_book_move();
-    if (!in_book) {
+    if (!book.in_book) {
         FUZZ_CHECK(pos.game_ply == ply && pos.side_to_move == side);
         return false;
     }
@@ -115,7 +115,7 @@ bool book_move() {
     // Some surviving line offered exactly this move (a line alive now agrees
     // with the whole game, the move just played included).
     bool offered = false;
-    for (int j = 0; j < book_line_count && !offered; j++) offered = book_line_alive[j] != 0;
+    for (int j = 0; j < book.book_line_count && !offered; j++) offered = book.book_line_alive[j] != 0;
     FUZZ_CHECK(offered);
     return true;
 }
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Entries past a line's end keep what an earlier load left: make that a
     // playable-looking move (e2e4), so that reading one would be seen.
-    for (auto& row : book_moves)
+    for (auto& row : book.book_moves)
         for (BookEntry& e : row) e = {E2, E4};
 
     reference = read_reference(data, size);

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     original_dir_fd = open(".", O_RDONLY | O_DIRECTORY);
     if (book_dir_fd < 0 || original_dir_fd < 0) std::abort();
 
-    std::memcpy(initial_king_table, king_endgame_table, sizeof initial_king_table);
+    std::memcpy(initial_king_table, evaluation.king_endgame_table, sizeof initial_king_table);
     return 0;
 }
 
@@ -140,10 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     move_time_budget = FUZZ_TIME_BUDGET;
     // Process-wide state that a new game keeps: back to its start-up value,
     // so that every input runs alone.
-    std::memcpy(king_endgame_table, initial_king_table, sizeof king_endgame_table);
-    game_phase = 0;
+    std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof evaluation.king_endgame_table);
+    evaluation.game_phase = 0;
     opponent_name[0] = '\0';
-    book_line_count = 0;
+    book.book_line_count = 0;
     reset_xboard2();  // an earlier input may have switched to version 2
     if (!init_engine()) std::abort();
     new_game();
@@ -160,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(code == 1);  // the end of the input ends the loop as "quit" does
     FUZZ_CHECK(max_depth <= 64);
-    FUZZ_CHECK(in_book == 0 || in_book == 1);
-    FUZZ_CHECK(book_line_count >= 0 && book_line_count <= BOOK_MAX_LINES);
+    FUZZ_CHECK(book.in_book == 0 || book.in_book == 1);
+    FUZZ_CHECK(book.book_line_count >= 0 && book.book_line_count <= BOOK_MAX_LINES);
     FUZZ_CHECK(std::memchr(opponent_name, '\0', sizeof opponent_name) != nullptr);
     if (ends_inside_edit(data, size)) {
         // The edit was cut off before its "." set the position up: the board

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
     input_memfd = memfd_create("velmarch-fuzz-uci-input", 0);
     if (input_memfd < 0) std::abort();
-    std::memcpy(initial_king_table, king_endgame_table, sizeof initial_king_table);
+    std::memcpy(initial_king_table, evaluation.king_endgame_table, sizeof initial_king_table);
     return 0;
 }
 
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char arg0[] = "velmarch", arg1[] = "-h", arg2[] = "98304", arg3[] = "-n";
     char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
     parse_options(4, argv);
-    std::memcpy(king_endgame_table, initial_king_table, sizeof king_endgame_table);
-    game_phase = 0;
+    std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof evaluation.king_endgame_table);
+    evaluation.game_phase = 0;
     if (!init_engine()) std::abort();
     new_game();
 

@@ -224,9 +224,9 @@ inline int evaluate() {
     int white[64] = {}, black[64] = {};
     const int material = count_attacks(1, white) - count_attacks(-1, black);
     int control = 0;
-    for (int s = 0; s < 64; s++) control += white_attack_weight[s] * white[s] - black_attack_weight[s] * black[s];
-    const int factor = 5 * game_phase * game_phase;
-    const int kings = factor * (king_endgame_table[pos.king_square[WHITE]] - king_endgame_table[pos.king_square[BLACK]]);
+    for (int s = 0; s < 64; s++) control += evaluation.white_attack_weight[s] * white[s] - evaluation.black_attack_weight[s] * black[s];
+    const int factor = 5 * evaluation.game_phase * evaluation.game_phase;
+    const int kings = factor * (evaluation.king_endgame_table[pos.king_square[WHITE]] - evaluation.king_endgame_table[pos.king_square[BLACK]]);
     const int score = material + control + kings;
     return pos.side_to_move == WHITE ? score : -score;
 }

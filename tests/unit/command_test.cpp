@@ -145,12 +145,12 @@ TEST_F(CommandTest, MovesUndoAndRemove) {
 TEST_F(CommandTest, TakeBackReentersTheBook) {
     book_enabled = 0;
     new_game();
-    ASSERT_EQ(in_book, 0);
+    ASSERT_EQ(book.in_book, 0);
     feed("e2e4\nundo\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(in_book, 0);
+    EXPECT_EQ(book.in_book, 0);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(in_book, 1);
+    EXPECT_EQ(book.in_book, 1);
 }
 
 TEST_F(CommandTest, EditPlacesOnlyRealSquares) {
@@ -167,7 +167,7 @@ TEST_F(CommandTest, EditPlacesOnlyRealSquares) {
     EXPECT_EQ(pos.castle_word[0], 0x0F);
     EXPECT_EQ(pos.king_square[WHITE], E1);
     EXPECT_EQ(pos.king_square[BLACK], E8);
-    EXPECT_EQ(in_book, 0);
+    EXPECT_EQ(book.in_book, 0);
     EXPECT_EQ(pos.side_to_move, WHITE);
     EXPECT_EQ(pos.game_ply, 0);
 }
@@ -233,7 +233,7 @@ TEST_F(CommandTest, HintOnlyOutOfBookAfterAMove) {
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
-    in_book = 0;
+    book.in_book = 0;
     feed("hint\nforce\n");
     ::testing::internal::CaptureStdout();
     ASSERT_EQ(handle_command(), COMMAND_DONE);
@@ -254,8 +254,8 @@ TEST_F(CommandTest, NewResetsTheGame) {
     EXPECT_EQ(move_time_budget, 50) << "new keeps the budget that time set";
     EXPECT_EQ(mate_announced, 0);
     EXPECT_EQ(engine_turn_concluded, 0);
-    EXPECT_EQ(book_side, -1);
-    EXPECT_EQ(in_book, 1);
+    EXPECT_EQ(book.book_side, -1);
+    EXPECT_EQ(book.in_book, 1);
     EXPECT_EQ(pos.board[E2], PAWN);
 }
 

@@ -91,8 +91,8 @@ class EvalFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
-        game_phase = 0;
+        std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof initial_king_table);
+        evaluation.game_phase = 0;
         init_eval_weights(0);
     }
 };

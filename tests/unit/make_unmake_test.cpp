@@ -153,8 +153,8 @@ TEST_F(MakeUnmakeTest, TakeBackAfterTheTermsTableChanged) {
     };
     for (const Step& s : before_rebuild) play(s);
     for (int s = A1; s <= H8; s++) {
-        white_attack_weight[s] += 1 + s % 5;
-        black_attack_weight[s] += 1 + s % 3;
+        evaluation.white_attack_weight[s] += 1 + s % 5;
+        evaluation.black_attack_weight[s] += 1 + s % 3;
     }
     build_eval_tables();
     for (const Step& s : after_rebuild) play(s);

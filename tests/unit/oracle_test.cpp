@@ -43,7 +43,7 @@ void check_random_games(int games, int plies) {
             for (int game = 0; game < games; game++) {
                 ASSERT_TRUE(load_fen(fen.c_str())) << fen;
                 for (int ply = 0; ply < plies; ply++) {
-                    game_phase = ply % 4;
+                    evaluation.game_phase = ply % 4;
                     const std::string difference = oracle::engine_differs_from_oracle();
                     ASSERT_EQ(difference, "") << fen << " game " << game << " ply " << ply;
                     const int count = generate_legal_moves(move_list[0], pos.side_to_move);
@@ -164,12 +164,12 @@ TEST_F(OracleTest, EvaluationFollowsRebuiltWeights) {
     init_eval_weights(0);
     const int before = evaluate();
     EXPECT_EQ(before, oracle::evaluate());
-    for (int& w : white_attack_weight) w += 1;
+    for (int& w : evaluation.white_attack_weight) w += 1;
     build_eval_tables();
     EXPECT_EQ(evaluate(), oracle::evaluate());
     EXPECT_NE(evaluate(), before);
-    for (int& w : white_attack_weight) w = 0;
-    for (int& w : black_attack_weight) w = 0;
+    for (int& w : evaluation.white_attack_weight) w = 0;
+    for (int& w : evaluation.black_attack_weight) w = 0;
     build_eval_tables();
     EXPECT_EQ(evaluate(), oracle::evaluate());
 }

@@ -8,9 +8,7 @@
 
 Position pos;
 PieceTerms piece_terms[PIECE_CODES][64];
-uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];
-uint64_t zobrist_ep[10];
-uint64_t zobrist_castle[CASTLE_WORD_KEYS];
+PositionKeys position_keys;
 
 const int initial_board[64] = {
     ROOK,  KNIGHT,  BISHOP,  QUEEN,  KING,  BISHOP,  KNIGHT,  ROOK,

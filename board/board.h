@@ -263,17 +263,20 @@ constexpr int ZOBRIST_PIECE_SLOTS = PIECE_CODES + 1;
 constexpr int ZOBRIST_ROW_KEYS = 16;
 static_assert(ZOBRIST_PIECE_SLOTS <= ZOBRIST_ROW_KEYS, "a row holds the keys drawn for its square");
 // Filled once at start-up (init_hash), before a position is set up.
-extern uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];  // [square][code_index(code)]
-extern uint64_t zobrist_ep[10];                       // by file of a double push's destination (0..7 read)
-extern uint64_t zobrist_castle[CASTLE_WORD_KEYS];     // by castle word
+struct PositionKeys {
+    uint64_t zobrist_piece[64][ZOBRIST_ROW_KEYS];  // [square][code_index(code)]
+    uint64_t zobrist_ep[10];                       // by file of a double push's destination (0..7 read)
+    uint64_t zobrist_castle[CASTLE_WORD_KEYS];     // by castle word
+};
+extern PositionKeys position_keys;
 
 inline uint64_t piece_key(int square, int code) {
     assert(square >= 0 && square < 64 && code >= -KING && code <= KING);
-    return zobrist_piece[square][code_index(code)];
+    return position_keys.zobrist_piece[square][code_index(code)];
 }
 // Castle words only ever hold the six castle bits, so the mask changes
 // nothing; it keeps the read inside the key table whatever the word holds.
-inline uint64_t castle_key(int word) { return zobrist_castle[word & (CASTLE_WORD_KEYS - 1)]; }
+inline uint64_t castle_key(int word) { return position_keys.zobrist_castle[word & (CASTLE_WORD_KEYS - 1)]; }
 
 // The key of the current position. At ply 0 it is built from the board and
 // the castle word (board_key); make_move builds each later one from the key

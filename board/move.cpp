@@ -190,7 +190,7 @@ void make_move(const Move& move) {
     uint64_t key = pos.key_history[ply];
     key ^= piece_key(m.from, EMPTY) ^ piece_key(m.to, pos.board[m.to]);
     key ^= piece_key(m.from, m.piece) ^ piece_key(m.to, m.captured);
-    if (m.flags & MOVE_DOUBLE_PUSH) key ^= zobrist_ep[file_of(m.to)];
+    if (m.flags & MOVE_DOUBLE_PUSH) key ^= position_keys.zobrist_ep[file_of(m.to)];
     key ^= castle_key(w);
 
     pos.game_ply = ply + 1;

@@ -9,11 +9,7 @@
 #include "board/board.h"
 #include "search/search.h"
 
-HashEntry* hash_table[2];
-uint32_t hash_mask;
-
-// Entries each table can hold as allocated (0 before the first allocation).
-static uint32_t hash_capacity;
+HashTables hash;
 
 // Candidate sizes tried before giving up on the request.
 constexpr int SIZE_TRIES = 999;
@@ -62,10 +58,10 @@ uint32_t hash_cells_for_request(uint32_t request) {
 int init_hash(int64_t request_bytes) {
     std::srand(0);
     for (int s = 0; s < 64; s++)
-        for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) zobrist_piece[s][p] = random64();
-    for (uint64_t& k : zobrist_ep) k = random64();
+        for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) position_keys.zobrist_piece[s][p] = random64();
+    for (uint64_t& k : position_keys.zobrist_ep) k = random64();
     // The sixteen words without castled bits first, then the rest.
-    for (uint64_t& k : zobrist_castle) k = random64();
+    for (uint64_t& k : position_keys.zobrist_castle) k = random64();
 
     const uint32_t cells = hash_cells_for_request(static_cast<uint32_t>(request_bytes));
     const uint32_t per_table = cells / 2;
@@ -73,29 +69,29 @@ int init_hash(int64_t request_bytes) {
     // A table is allocated once; only a later, larger request (tools and
     // tests set up the engine more than once) replaces it by a bigger one.
     // The search itself never allocates.
-    if (hash_table[WHITE] == nullptr || hash_table[BLACK] == nullptr || per_table > hash_capacity) {
+    if (hash.hash_table[WHITE] == nullptr || hash.hash_table[BLACK] == nullptr || per_table > hash.capacity) {
         for (int side = 0; side < 2; side++) {
-            if (hash_table[side] != nullptr && per_table <= hash_capacity) continue;
-            std::free(hash_table[side]);
-            hash_table[side] = static_cast<HashEntry*>(std::malloc(size_t{per_table} * sizeof(HashEntry)));
-            if (hash_table[side] == nullptr) {
+            if (hash.hash_table[side] != nullptr && per_table <= hash.capacity) continue;
+            std::free(hash.hash_table[side]);
+            hash.hash_table[side] = static_cast<HashEntry*>(std::malloc(size_t{per_table} * sizeof(HashEntry)));
+            if (hash.hash_table[side] == nullptr) {
                 std::fputs(" Not enough memory for hash \n", stderr);
-                for (HashEntry*& table : hash_table) {
+                for (HashEntry*& table : hash.hash_table) {
                     std::free(table);
                     table = nullptr;
                 }
-                hash_capacity = 0;
-                hash_mask = 0;
+                hash.capacity = 0;
+                hash.hash_mask = 0;
                 return 0;
             }
         }
-        hash_capacity = per_table;
+        hash.capacity = per_table;
     }
-    hash_mask = per_table - 1;
+    hash.hash_mask = per_table - 1;
 
     const size_t table_bytes = size_t{per_table} * sizeof(HashEntry);
-    std::memset(hash_table[WHITE], CLEARED_BYTE, table_bytes);
-    std::memset(hash_table[BLACK], CLEARED_BYTE, table_bytes);
+    std::memset(hash.hash_table[WHITE], CLEARED_BYTE, table_bytes);
+    std::memset(hash.hash_table[BLACK], CLEARED_BYTE, table_bytes);
 
     std::fprintf(stderr, " allocated %ld hash cells\n           %ld kb of memory (%ld bytes each cell)\n",
                  static_cast<long>(cells), static_cast<long>(table_bytes >> REPORTED_UNIT_SHIFT),
@@ -104,7 +100,7 @@ int init_hash(int64_t request_bytes) {
 }
 
 int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* has_move, Move* move) {
-    const HashEntry& e = hash_table[side][key & hash_mask];
+    const HashEntry& e = hash.hash_table[side][key & hash.hash_mask];
     if (e.key != key || e.depth < depth) return 0;
     switch (e.bound) {
     case HASH_LOWER:
@@ -126,7 +122,7 @@ int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* ha
 }
 
 void store_hash(uint64_t key, int depth, int side, int score, int bound, int move_count, Move move) {
-    HashEntry& e = hash_table[side][key & hash_mask];
+    HashEntry& e = hash.hash_table[side][key & hash.hash_mask];
     if (depth < e.depth) return;
     if (depth == e.depth && bound != HASH_LOWER) return;
     if (bound == HASH_EXACT) score = rebase_for_store(score);
@@ -139,9 +135,9 @@ void store_hash(uint64_t key, int depth, int side, int score, int bound, int mov
 }
 
 void age_hash() {
-    for (HashEntry* table : hash_table) {
+    for (HashEntry* table : hash.hash_table) {
         if (table == nullptr) continue;
-        for (uint32_t i = 0; i <= hash_mask; i++)
+        for (uint32_t i = 0; i <= hash.hash_mask; i++)
             if (table[i].depth > 0) table[i].depth--;
     }
 }

@@ -17,8 +17,13 @@ struct HashEntry {
 };
 static_assert(sizeof(HashEntry) == 24, "a hash entry is 24 bytes");
 
-extern HashEntry* hash_table[2];  // [side to move]; allocated once by init_hash
-extern uint32_t hash_mask;        // entries per table minus one
+// The two tables, one per side to move.
+struct HashTables {
+    HashEntry* hash_table[2];  // [side to move]; allocated once by init_hash
+    uint32_t hash_mask;        // entries per table minus one
+    uint32_t capacity;         // entries each table can hold as allocated (0 before the first allocation)
+};
+extern HashTables hash;
 
 uint64_t random64();
 // Bytes a request counts for each cell: twice an entry's size, as if the two
@@ -40,7 +45,7 @@ int probe_hash(uint64_t key, int depth, int side, int* alpha, int* beta, int* ha
 // read, so that the read overlaps the node's work before the probe; changes
 // nothing else.
 inline void prefetch_hash(uint64_t key, int side) {
-    if (const HashEntry* table = hash_table[side]) __builtin_prefetch(table + (key & hash_mask));
+    if (const HashEntry* table = hash.hash_table[side]) __builtin_prefetch(table + (key & hash.hash_mask));
 }
 // Stores the node's result. move_count is the number of moves generated at
 // the node; move is marked usable when its low eight bits are not all 0 (a

@@ -125,8 +125,8 @@ int score_node_moves(int count, const Move* moves, int* scores, const Move* hash
 int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
     // The hash move of this node, if the table holds one for its key (the
     // tables exist from start-up on; a tool may generate moves before that).
-    if (const HashEntry* table = hash_table[side]) {
-        const HashEntry& entry = table[key & hash_mask];
+    if (const HashEntry* table = hash.hash_table[side]) {
+        const HashEntry& entry = table[key & hash.hash_mask];
         if (entry.key == key && entry.has_move) return score_node_moves(count, moves, scores, &entry.move);
     }
     return score_node_moves(count, moves, scores, nullptr);

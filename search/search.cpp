@@ -62,7 +62,7 @@ namespace {
     // history the loop orders by is the one from before its search (a
     // history window keeps it).
     bool legal_found = false;
-    const HashEntry& entry = hash_table[side][key & hash_mask];
+    const HashEntry& entry = hash.hash_table[side][key & hash.hash_mask];
     const bool has_hash_move = entry.key == key && entry.has_move;
     const Move hash_move = entry.move;
     Move tried;

@@ -83,7 +83,7 @@ TEST_F(OrderingTest, HashMoveNeedsItsKeyAndAMoveCount) {
     std::vector<int> s(1);
     score_moves(1, &m, s.data(), NODE_KEY, BLACK);  // the other side's table
     EXPECT_EQ(s[0], 0);
-    score_moves(1, &m, s.data(), NODE_KEY + 1 + hash_mask, WHITE);  // same slot, other key
+    score_moves(1, &m, s.data(), NODE_KEY + 1 + hash.hash_mask, WHITE);  // same slot, other key
     EXPECT_EQ(s[0], 0);
 }
 

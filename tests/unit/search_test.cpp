@@ -23,7 +23,7 @@ protected:
         SearchTest::SetUp();
         init_eval_weights(0);
     }
-    const HashEntry& entry(uint64_t key, int side) { return hash_table[side][key & hash_mask]; }
+    const HashEntry& entry(uint64_t key, int side) { return hash.hash_table[side][key & hash.hash_mask]; }
     // Start position after 1. Nf3 Nf6 2. Ng1 Ng8: White to move, the key of game ply 0 again.
     void knights_out_and_back() {
         load(START);

@@ -39,6 +39,8 @@ constexpr int PENDING_SIZE = 65536;
 constexpr int READ_CHUNK = PENDING_SIZE - INPUT_LINE_QUEUE_SIZE;
 constexpr int64_t CENTIS_PER_SECOND = 100;
 constexpr int64_t NANOS_PER_CENTI = 10000000;
+constexpr int64_t MILLIS_PER_SECOND = 1000;
+constexpr int64_t NANOS_PER_MILLI = 1000000;
 
 char pending[PENDING_SIZE];  // bytes read from input_fd and not yet handed out as lines
 int pending_start;         // first byte of pending not yet handed out
@@ -212,6 +214,12 @@ int now_centis() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return centis_from_time(t.tv_sec, t.tv_nsec);
+}
+
+int64_t now_millis() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * MILLIS_PER_SECOND + t.tv_nsec / NANOS_PER_MILLI;
 }
 
 unsigned input_waiting() {

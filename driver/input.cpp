@@ -25,6 +25,7 @@ int search_start_cs;
 int stop_search;
 int first_iteration;
 InputClassifier search_input_classifier;
+int search_held;
 int search_time_limit = NO_TIME_LIMIT;
 long long search_node_limit = NO_NODE_LIMIT;
 
@@ -126,8 +127,12 @@ bool take_search_input() {
         const char* newline = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(available)));
         if (newline == nullptr) {
             // Only a partial line, or nothing: wait for the rest, unless no
-            // more can come or fit.
-            return input_ended || pending_end - pending_start >= READ_CHUNK;
+            // more can come or fit. A held search waits here for it.
+            if (input_ended || pending_end - pending_start >= READ_CHUNK) return true;
+            if (!search_held) return false;
+            input_readable(-1);
+            read_waiting_input();
+            continue;
         }
         const int length = static_cast<int>(newline - start) + 1;
         char line[CLASSIFIED_LINE_SIZE];

@@ -80,6 +80,12 @@ enum InputVerdict { INPUT_STOP, INPUT_ANSWERED, INPUT_DEFER };
 using InputClassifier = InputVerdict (*)(const char* line);
 constexpr int CLASSIFIED_LINE_SIZE = 256;
 extern InputClassifier search_input_classifier;  // nullptr: version 1, waiting input stops the search unread
+// Set by a classifier to hold the search where it is (version 2's "pause"):
+// while it is set, the poll blocks for more input and classifies each line
+// as it comes instead of returning to the search, until the classifier
+// clears it or a line stops the search. A full buffer or the end of the
+// input stops the search as always.
+extern int search_held;
 
 // Hard limits of the current search, applied by check_input_and_time on top
 // of move_time_budget and left alone by the scalings of iterative deepening.

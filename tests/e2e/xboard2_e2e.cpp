@@ -525,9 +525,11 @@ TEST(Xboard2Search, LinesDuringTheSearchWaitForTheMovePingIncluded) {
     // st 2 keeps 40 centiseconds back. The search stops after an iteration
     // that ends past two fifths of the rest (64 centiseconds), or at the
     // hard limit inside an iteration that prints no line. Either way it ran
-    // at least 640 ms after "go"; the last line's time may be far earlier.
+    // at least 64 steps of the engine's centisecond clock after "go", which
+    // can be as little as 630 ms, since the clock's first reading is cut to
+    // its centisecond; the last line's time may be far earlier.
     const int took = ms_since(go);
-    EXPECT_GE(took, 640) << "the lines did not cut the search short";
+    EXPECT_GE(took, 630) << "the lines did not cut the search short";
     EXPECT_LT(took, 5000);
 }
 

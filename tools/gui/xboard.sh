@@ -33,6 +33,6 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   for i in $(seq 1 $((150 * ${GAMES:-1}))); do kill -0 $gui 2>/dev/null || break; sleep 1; done
   kill $gui 2>/dev/null || true; wait $gui 2>/dev/null || true
 ' "$here" "$out" x "${engine[@]}"
-echo "games:"; grep -E "^\[(White|Black|Result) " "$out/game.pgn" | paste -d" " - - -
-echo "first moves:"; grep -v "^\[" "$out/game.pgn" | tr -s "\n" " " | cut -c1-300; echo
-grep -c -E '^ *[0-9.]+ < ([0-9]+\. \.\.\. |move |bestmove )' "$out/engine.log" | sed 's/^/velmarch moves: /'
+echo "games:"; grep -E "^\[(White|Black|Result) " "$OUT/game.pgn" | paste -d" " - - -
+echo "first moves:"; grep -v "^\[" "$OUT/game.pgn" | tr -s "\n" " " | cut -c1-300; echo
+grep -c -E '^ *[0-9.]+ < ([0-9]+\. \.\.\. |move |bestmove )' "$OUT/engine.log" | sed 's/^/velmarch moves: /'

@@ -209,7 +209,7 @@ int main_loop() {
             analyze_position();
             continue;
         }
-        if (pos.side_to_move == engine_side && !engine_turn_concluded) {
+        if (pos.side_to_move == engine_side && !engine_turn_concluded && !xboard2_paused()) {
             take_engine_turn();
             // Still the engine's turn: no move was made (mated, stalemate, the
             // length limit). Input is read before this position is taken up again.

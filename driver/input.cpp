@@ -23,6 +23,7 @@ int input_initialized;
 int input_is_pipe;
 int search_start_cs;
 InputClassifier search_input_classifier;
+int search_held;
 int search_time_limit = NO_TIME_LIMIT;
 int search_deadline = NO_TIME_LIMIT;
 
@@ -37,6 +38,8 @@ constexpr int PENDING_SIZE = 65536;
 constexpr int READ_CHUNK = PENDING_SIZE - INPUT_LINE_QUEUE_SIZE;
 constexpr int64_t CENTIS_PER_SECOND = 100;
 constexpr int64_t NANOS_PER_CENTI = 10000000;
+constexpr int64_t MILLIS_PER_SECOND = 1000;
+constexpr int64_t NANOS_PER_MILLI = 1000000;
 
 char pending[PENDING_SIZE];  // bytes read from input_fd and not yet handed out as lines
 int pending_start;         // first byte of pending not yet handed out
@@ -123,8 +126,12 @@ bool take_search_input() {
         const char* newline = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(available)));
         if (newline == nullptr) {
             // Only a partial line, or nothing: wait for the rest, unless no
-            // more can come or fit.
-            return input_ended || pending_end - pending_start >= READ_CHUNK;
+            // more can come or fit. A held search waits here for it.
+            if (input_ended || pending_end - pending_start >= READ_CHUNK) return true;
+            if (!search_held) return false;
+            input_readable(-1);
+            read_waiting_input();
+            continue;
         }
         const int length = static_cast<int>(newline - start) + 1;
         char line[CLASSIFIED_LINE_SIZE];
@@ -211,6 +218,12 @@ int now_centis() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return centis_from_time(t.tv_sec, t.tv_nsec);
+}
+
+int64_t now_millis() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * MILLIS_PER_SECOND + t.tv_nsec / NANOS_PER_MILLI;
 }
 
 unsigned input_waiting() {

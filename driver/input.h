@@ -1,6 +1,6 @@
 // The engine's own bounded line reader on standard input, the non-blocking
 // test for waiting input, the lines read while searching, and the
-// centisecond clock.
+// centisecond and millisecond clocks.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,10 @@ int now_centis();
 int centis_from_time(int64_t seconds, int64_t nanoseconds);
 // later - earlier on the wrapping clock, read as a signed value.
 int elapsed_centis(int later, int earlier);
+// Wall clock in milliseconds (a steady clock that does not wrap); only
+// differences are used. UCI reports its times with it; the search and
+// version 1 keep the centisecond clock.
+int64_t now_millis();
 // 0 when no input is waiting; a positive count when a line is buffered,
 // bytes are waiting, or the input has ended. Never reads or blocks.
 unsigned input_waiting();
@@ -80,6 +84,12 @@ enum InputVerdict { INPUT_STOP, INPUT_ANSWERED, INPUT_DEFER };
 using InputClassifier = InputVerdict (*)(const char* line);
 constexpr int CLASSIFIED_LINE_SIZE = 256;
 extern InputClassifier search_input_classifier;  // nullptr: version 1, waiting input stops the search unread
+// Set by a classifier to hold the search where it is (version 2's "pause"):
+// while it is set, the poll blocks for more input and classifies each line
+// as it comes instead of returning to the search, until the classifier
+// clears it or a line stops the search. A full buffer or the end of the
+// input stops the search as always.
+extern int search_held;
 
 // The hard time limit of the engine's moves in a game (version 2 sets it
 // from its clock), in centiseconds since search_start_cs.

@@ -36,7 +36,7 @@ constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2 + 1;
 constexpr int MOVE_TEXT_SIZE = 8;
 constexpr int MOVE_OVERHEAD_CS = 2;     // "movetime" is kept this far below what it allows
 constexpr int MS_PER_CENTI = 10;
-constexpr int CENTIS_PER_SECOND = 100;
+constexpr long long MS_PER_SECOND = 1000;
 constexpr int MEBIBYTE_SHIFT = 20;
 
 constexpr int FEN_TEXT_SIZE = 256;
@@ -47,6 +47,7 @@ char good_position[UCI_LINE_SIZE];      // the last "position" command that was 
 // The last "position" command was refused: the position the interface asks
 // about is not the one kept, and "go" plays no move for it.
 bool position_refused;
+int64_t go_start_ms;                    // the millisecond clock when the search of this "go" began
 
 // The words of line, split in place.
 char* tokens[MAX_TOKENS];
@@ -331,6 +332,7 @@ void handle_go() {
     }
 
     Move best{};
+    go_start_ms = now_millis();
     const int code = search_for_move(limits_for(g), &best);
     // "go infinite" answers only after "stop" (or "quit"), even when the
     // search has ended on its own.
@@ -356,8 +358,10 @@ InputVerdict uci_classify_input(const char* text) {
 }
 
 void uci_report_iteration(SearchContext& ctx, int depth, int /*score*/) {
-    const int elapsed = std::max(elapsed_centis(now_centis(), ctx.start_cs), 1);
-    const long long nps = ctx.node_count * CENTIS_PER_SECOND / elapsed;
+    // Real milliseconds, not the search's centiseconds: a search shorter
+    // than one centisecond reports its own time and speed.
+    const long long elapsed = std::max<int64_t>(now_millis() - go_start_ms, 0);
+    const long long nps = ctx.node_count * MS_PER_SECOND / std::max(elapsed, 1LL);
     const int s = ctx.last_score;
     char score[32];
     if (s > MATE_THRESHOLD)
@@ -368,7 +372,7 @@ void uci_report_iteration(SearchContext& ctx, int depth, int /*score*/) {
         std::snprintf(score, sizeof score, "cp %d", s);
     depth = std::max(depth, 1);
     std::printf("info depth %d seldepth %d score %s nodes %lld nps %lld time %lld", depth,
-                std::max(depth, ctx.selective_depth), score, ctx.node_count, nps, static_cast<long long>(elapsed) * MS_PER_CENTI);
+                std::max(depth, ctx.selective_depth), score, ctx.node_count, nps, elapsed);
     // Only the variation itself: entries past pv_length are not part of it,
     // and it ends before a move that cannot be played.
     const int length = playable_line_length(pv[0], pv_length[0]);

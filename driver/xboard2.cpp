@@ -48,6 +48,8 @@ int analysis_running;     // the analysis search is under way
 int reported_depth;       // depth of the latest thinking line (the status line of analysis)
 int analysis_finished;    // the analysis of this position ran to its end
 int analysis_interrupted; // a line stopped the analysis: it starts again
+int paused;               // "pause" until "resume": no thinking, the engine's clock stopped
+int pause_started_cs;     // the clock reading at "pause"
 
 // Copies the line without its line end; the text is cut at size - 1.
 void strip_line(const char* line, char* out, int size) {
@@ -195,7 +197,7 @@ bool looks_like_move(const char* text) {
 void print_features() {
     std::printf(
         "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
-        "analyze=1 colors=0 memory=1 myname=\"Velmarch " VELMARCH_VERSION "\" variants=\"normal\" done=1\n");
+        "analyze=1 pause=1 colors=0 memory=1 myname=\"Velmarch " VELMARCH_VERSION "\" variants=\"normal\" done=1\n");
     std::fflush(stdout);
 }
 
@@ -240,6 +242,33 @@ void print_status() {
     std::fflush(stdout);
 }
 
+// "pause": a search under way holds where it is (the poll waits for input),
+// and none starts until "resume".
+void pause_engine() {
+    if (paused) return;
+    paused = 1;
+    pause_started_cs = now_centis();
+    search_held = 1;
+}
+
+// "resume": a held search goes on from where it stood, its clock moved on by
+// the time of the pause so that the pause counts against neither budget.
+void resume_engine() {
+    if (!paused) return;
+    paused = 0;
+    search_held = 0;
+    const int pause_length = std::max(0, elapsed_centis(now_centis(), pause_started_cs));
+    search_start_cs = static_cast<int>(static_cast<unsigned>(search_start_cs) + static_cast<unsigned>(pause_length));
+    game_search.start_cs = static_cast<int>(static_cast<unsigned>(game_search.start_cs) + static_cast<unsigned>(pause_length));
+}
+
+// A line that ends the search also ends a pause: nothing waits for "resume".
+InputVerdict stop_search_line() {
+    paused = 0;
+    search_held = 0;
+    return INPUT_STOP;
+}
+
 }  // namespace
 
 int st_budget(int st) {
@@ -266,6 +295,14 @@ InputVerdict xboard2_search_line(const char* line) {
     char word[WORD_SIZE];
     split_word(text, word, WORD_SIZE);
 
+    if (is(word, "pause")) {
+        pause_engine();
+        return INPUT_ANSWERED;
+    }
+    if (is(word, "resume")) {
+        resume_engine();
+        return INPUT_ANSWERED;
+    }
     if (analysis_running) {
         if (is(word, ".")) {
             print_status();
@@ -278,20 +315,22 @@ InputVerdict xboard2_search_line(const char* line) {
             return INPUT_ANSWERED;
         }
         analysis_interrupted = 1;
-        return INPUT_STOP;
+        return stop_search_line();
     }
-    if (is(word, "?")) return INPUT_STOP;
+    if (is(word, "?")) return stop_search_line();
     if (is(word, "result") || is(word, "new") || is(word, "force") || is(word, "quit")) {
         engine_move_cancelled = 1;  // the game is over or left: no move follows
-        return INPUT_STOP;
+        return stop_search_line();
     }
     if (is(word, ".")) return INPUT_ANSWERED;
     return INPUT_DEFER;
 }
 
 bool analysis_due() {
-    return protocol == PROTOCOL_XBOARD_2 && analyzing && !analysis_finished && !input_waiting();
+    return protocol == PROTOCOL_XBOARD_2 && analyzing && !paused && !analysis_finished && !input_waiting();
 }
+
+bool xboard2_paused() { return paused != 0; }
 
 void reset_xboard2() {
     protocol = PROTOCOL_XBOARD_1;
@@ -310,6 +349,8 @@ void reset_xboard2() {
     analysis_finished = 0;
     analysis_interrupted = 0;
     reported_depth = 0;
+    paused = 0;
+    search_held = 0;
 }
 
 void analyze_position() {
@@ -342,11 +383,18 @@ int xboard2_line(const char* line) {
     } else if (is(word, "xboard") || is(word, "accepted") || is(word, "rejected") || is(word, "hard") ||
                is(word, "easy") || is(word, "random") || is(word, "computer") || is(word, "rating") ||
                is(word, "draw") || is(word, "cores") || is(word, "egtpath") || is(word, "?") || is(word, ".") ||
-               is(word, "white") || is(word, "black")) {
-        // Accepted and ignored: no pondering, one thread, no tablebases; a
-        // draw offer is declined by not answering it; "?" and "." matter
-        // only during a search.
+               is(word, "white") || is(word, "black") || is(word, "ponder")) {
+        // Accepted and ignored: no pondering ("hard", "easy", and the
+        // "ponder" and "ponder off" some interfaces send), one thread, no
+        // tablebases; a draw offer is declined by not answering it; "?" and
+        // "." matter only during a search.
+    } else if (is(word, "pause")) {
+        pause_engine();
+    } else if (is(word, "resume")) {
+        resume_engine();
     } else if (is(word, "new")) {
+        paused = 0;
+        search_held = 0;
         new_game();
         max_depth = default_max_depth;
         if (clock_given) my_time = level_base_centis;

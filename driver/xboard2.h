@@ -18,7 +18,9 @@ int xboard2_line(const char* line);
 // Sorts a line read during a search (the search-line hook of the input):
 // "?", "result", "new", "force" and "quit" stop the engine's own search and
 // the last four cancel its move; "." is answered (ignored) at once; the rest
-// waits for the move, "ping" included, so that "pong" follows the move. In
+// waits for the move, "ping" included, so that "pong" follows the move.
+// "pause" holds the search where it is until "resume" (a stopping line ends
+// the pause too), and the time of the pause is not counted. In
 // analysis "." and "ping" are answered at once and every other line stops
 // the search, which starts again once the line is done (unless it was "exit").
 InputVerdict xboard2_search_line(const char* line);
@@ -26,6 +28,9 @@ InputVerdict xboard2_search_line(const char* line);
 // Analysis mode is on and its search of the current position has not run to
 // its end: the main loop then calls analyze_position.
 bool analysis_due();
+// "pause" has come and "resume" not yet: the main loop starts neither the
+// engine's turn nor the analysis.
+bool xboard2_paused();
 // Back to version 1 with every version-2 setting cleared (fuzzers and tests
 // that run many sessions in one process).
 void reset_xboard2();

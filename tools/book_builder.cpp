@@ -649,6 +649,24 @@ bool write_book_file(const std::string& path, const std::vector<std::string>& li
     return true;
 }
 
+bool make_directories(const std::string& path, std::string& error) {
+    // Each prefix that ends before a slash, then the whole path; "a//b" and a
+    // trailing slash make no empty parts.
+    for (size_t end = 1; end <= path.size(); end++) {
+        if (end < path.size() && path[end] != '/') continue;
+        if (path[end - 1] == '/') continue;
+        const std::string part = path.substr(0, end);
+        if (mkdir(part.c_str(), 0777) == 0) continue;
+        const int made_error = errno;
+        struct stat st {};
+        if (stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        error = "cannot create the directory " + part + ": " +
+                std::strerror(made_error == EEXIST ? ENOTDIR : made_error);
+        return false;
+    }
+    return true;
+}
+
 bool read_book_file(const std::string& path, BookFileContents& contents, std::string& error) {
     contents = BookFileContents();
     std::FILE* f = std::fopen(path.c_str(), "rb");

@@ -129,6 +129,11 @@ private:
 // so a failure never leaves a half-written book. False with error otherwise.
 bool write_book_file(const std::string& path, const std::vector<std::string>& lines, std::string& error);
 
+// Makes the directory path and every missing parent, as "mkdir -p" does; a
+// directory that exists already is fine. False with error (naming the part
+// that could not be made, or that is not a directory) otherwise.
+bool make_directories(const std::string& path, std::string& error);
+
 // A book file as the engine reads it.
 struct BookFileContents {
     std::vector<std::string> lines;  // complete lines (pairs only), in file order, at most the engine's limit

@@ -29,7 +29,8 @@ const char* const HELP =
     "\n"
     "  -p PLIES  half-moves kept per book line, 1..60 (default 20)\n"
     "  -o DIR    directory in which white.bin and black.bin are written\n"
-    "            (default: the working directory, where the engine looks for them)\n"
+    "            (default: the working directory, where the engine looks for them);\n"
+    "            made, parents included, when it does not exist\n"
     "  -j JOBS   processes that replay the games, 1..64 (default: the processors\n"
     "            online, at most 8); the books and messages do not depend on it\n"
     "  dump      prints the lines of a book file as the engine reads them\n"
@@ -134,6 +135,16 @@ int main(int argc, char** argv) {
         }
     }
     if (inputs.empty()) return usage_error("no PGN file given");
+
+    // The output directory is made first, parents included, so that a
+    // directory that cannot be made fails before any game is read.
+    {
+        std::string error;
+        if (!make_directories(directory, error)) {
+            std::fprintf(stderr, "velmarch-book: %s; no book written\n", error.c_str());
+            return 1;
+        }
+    }
 
     if (!book_engine_init()) {
         std::fprintf(stderr, "velmarch-book: not enough memory for the engine's tables\n");

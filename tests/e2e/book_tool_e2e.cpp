@@ -247,7 +247,7 @@ TEST_F(BookTool, BinaryFileDoesNotBreakTheTool) {
 }
 
 // A failure writes no book: an unreadable input or an output directory that
-// does not exist leaves the books in place untouched.
+// cannot be made leaves the books in place untouched.
 TEST_F(BookTool, FailureLeavesExistingBooksAlone) {
     write("games.pgn", FIXTURE);
     write("white.bin", "old white");
@@ -259,9 +259,12 @@ TEST_F(BookTool, FailureLeavesExistingBooksAlone) {
     EXPECT_EQ(read("white.bin"), "old white");
     EXPECT_EQ(read("black.bin"), "old black");
 
-    r = run_book({"-o", path("no/such/dir"), path("games.pgn")});
+    // An output directory below a plain file cannot be made: the message
+    // names the part that failed, and nothing is read or written.
+    r = run_book({"-o", path("games.pgn/books"), path("games.pgn")});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("cannot create a temporary file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot create the directory " + path("games.pgn")), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 
     // Success replaces the old files completely.
     r = run_book({"-p", "2", "-o", dir_, path("games.pgn")});
@@ -273,6 +276,22 @@ TEST_F(BookTool, FailureLeavesExistingBooksAlone) {
     mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a book gets the mode of any new file, not the temporary file's";
+}
+
+// A missing output directory is made with its parents, as on a new account
+// where nothing has made ~/chess/books; one that exists is used as it is.
+TEST_F(BookTool, MakesTheOutputDirectoryWithItsParents) {
+    write("games.pgn", FIXTURE);
+    const std::string nested = path("chess/books/");
+    for (int run = 0; run < 2; run++) {
+        tool_run::Result r = run_book({"-p", "2", "-o", nested, path("games.pgn")});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(tool_run::read_file(nested + "white.bin"), line_bytes("e2e4 e7e5") + line_bytes("d2d4 g8f6"));
+    }
+    unlink((nested + "white.bin").c_str());
+    unlink((nested + "black.bin").c_str());
+    EXPECT_EQ(rmdir(path("chess/books").c_str()), 0);
+    EXPECT_EQ(rmdir(path("chess").c_str()), 0);
 }
 
 // Thousands of games, some broken in every way the replay reports, across

@@ -254,6 +254,30 @@ TEST_F(UciTest, EveryFormOfGoGivesOneLegalBestmove) {
     }
 }
 
+// "time" is real milliseconds and "nps" is worked out from it: a depth-1
+// search from the start (a few dozen nodes) takes well under a centisecond
+// and must not be reported as 10 ms; a longer search reports no more time
+// than the test saw pass.
+TEST_F(UciTest, InfoTimeIsMillisecondsAndNpsFollowsFromIt) {
+    start();
+    struct Case {
+        const char* go;
+        long long most_ms;  // the report's time of the first line stays below this
+    };
+    for (const Case c : {Case{"go depth 1", 10}, Case{"go movetime 300", 300}}) {
+        SCOPED_TRACE(c.go);
+        ASSERT_TRUE(e_.send("position startpos"));
+        GoResult r;
+        go(c.go, &r);
+        ASSERT_FALSE(r.infos.empty());
+        EXPECT_LT(r.infos.front().time, c.most_ms);
+        for (const Info& i : r.infos) {
+            EXPECT_LE(i.time, r.elapsed_ms + 1);  // both clocks cut to whole milliseconds
+            EXPECT_EQ(i.nps, i.nodes * 1000 / std::max(i.time, 1LL)) << "depth " << i.depth << " time " << i.time;
+        }
+    }
+}
+
 TEST_F(UciTest, StopIsreadyAndOtherLinesDuringASearch) {
     start();
     ASSERT_TRUE(e_.send("position startpos"));

@@ -19,7 +19,7 @@ namespace {
 
 const char* const V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 memory=1 myname=\"Velmarch " VELMARCH_VERSION "\" variants=\"normal\" done=1";
+    "analyze=1 pause=1 colors=0 memory=1 myname=\"Velmarch " VELMARCH_VERSION "\" variants=\"normal\" done=1";
 
 // A move in coordinate form: from-square, to-square and, with promotion, a
 // lower-case piece letter; from_ranks and to_ranks limit the ranks when given.
@@ -449,7 +449,8 @@ TEST(Xboard2Commands, QuietCommandsAnswerNothing) {
     for (const char* line : {"accepted ping", "rejected san", "hard", "easy", "random", "computer", "rating 2000 1800",
                              "draw", "cores 4", "egtpath syzygy /tmp", "name Some Body", "otim 500", "time 500",
                              "level 40 5 0", "level 0 0:30 1.5", "st 3", "sd 4", "post", "nopost", "memory 8",
-                             "xboard", "result 1-0 {White wins}", "?", ".", "exit", "white", "black", ""}) {
+                             "xboard", "result 1-0 {White wins}", "?", ".", "exit", "white", "black", "ponder",
+                             "ponder off", "resume", ""}) {
         SCOPED_TRACE(line);
         ASSERT_TRUE(e.send(line));
         std::string before;
@@ -550,12 +551,62 @@ TEST(Xboard2Search, LinesDuringTheSearchWaitForTheMovePingIncluded) {
     // st 2 keeps 40 centiseconds back. The search stops after an iteration
     // that ends past two fifths of the rest (64 centiseconds), or at the
     // hard limit inside an iteration that prints no line. Either way it ran
-    // more than 630 ms after "go" (the engine's clock counts whole
-    // centiseconds: it shows 64 elapsed after 630 ms and a little more); the
-    // last line's time may be far earlier.
+    // at least 64 steps of the engine's centisecond clock after "go", which
+    // can be as little as 630 ms, since the clock's first reading is cut to
+    // its centisecond; the last line's time may be far earlier.
     const int took = ms_since(go);
     EXPECT_GE(took, 630) << "the lines did not cut the search short";
     EXPECT_LT(took, 5000);
+}
+
+// "pause" holds the engine's search where it is, clock and all, until
+// "resume" (an interface that pauses a game need not stop the process); a
+// pause while the engine waits keeps it from starting its turn, and one in
+// analysis stops the thinking lines until "resume".
+TEST(Xboard2Search, PauseHoldsTheSearchAndItsClockUntilResume) {
+    EngineProcess e;
+    ASSERT_TRUE(start_v2(e));
+    ASSERT_TRUE(e.send("post"));
+    ASSERT_TRUE(e.send("st 1"));  // 80 centiseconds for the move
+    ASSERT_TRUE(e.send("go"));
+    ASSERT_TRUE(e.expect(Stream::Out, "\n"));
+    ASSERT_TRUE(e.send("pause"));
+    e.collect_for(300);  // lines already on their way
+    e.take_unread(Stream::Out);
+    e.collect_for(1500);
+    EXPECT_EQ(e.take_unread(Stream::Out), "") << "nothing is printed while paused";
+    const auto resumed = Clock::now();
+    ASSERT_TRUE(e.send("resume"));
+    std::string move, thinking;
+    ASSERT_TRUE(expect_move(e, &move, &thinking, 5000));
+    EXPECT_GE(ms_since(resumed), 300) << "the pause was counted against the move's time";
+    std::vector<Thinking> t;
+    ASSERT_TRUE(parse_thinking(thinking, &t));
+    for (const Thinking& line : t) EXPECT_LT(line.time, 150) << "the pause counted in the thinking time";
+    ASSERT_TRUE(ping(e, 1));
+
+    // Paused while waiting: the reply gets no answer until "resume".
+    ASSERT_TRUE(e.send("pause"));
+    ASSERT_TRUE(e.send("usermove e7e5"));
+    ASSERT_TRUE(ping(e, 2));
+    e.collect_for(1000);
+    EXPECT_EQ(e.take_unread(Stream::Out), "");
+    ASSERT_TRUE(e.send("resume"));
+    ASSERT_TRUE(expect_move(e, &move, nullptr, 5000));
+
+    // In analysis.
+    ASSERT_TRUE(e.send("force"));
+    ASSERT_TRUE(e.send("analyze"));
+    ASSERT_TRUE(e.expect(Stream::Out, "\n"));
+    ASSERT_TRUE(e.send("pause"));
+    e.collect_for(300);
+    e.take_unread(Stream::Out);
+    e.collect_for(1000);
+    EXPECT_EQ(e.take_unread(Stream::Out), "");
+    ASSERT_TRUE(e.send("resume"));
+    ASSERT_TRUE(e.expect(Stream::Out, "\n", nullptr, 5000));
+    ASSERT_TRUE(e.send("exit"));
+    ASSERT_TRUE(ping(e, 3));
 }
 
 TEST(Xboard2Search, MoveNowStopsTheSearchAndMoves) {

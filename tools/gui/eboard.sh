@@ -47,4 +47,4 @@ PY
   done
   kill $gui 2>/dev/null || true; wait $gui 2>/dev/null || true
 ' "$here" "${moves[@]}"
-grep -E " (<|>) " "$out/engine.log" 2>/dev/null | grep -v -E "whisper|^ *[0-9.]+ <  *[0-9]+[.&!]" | head -n 40 || echo "velmarch was not started"
+grep -E " (<|>) " "$OUT/engine.log" 2>/dev/null | grep -v -E "whisper|^ *[0-9.]+ <  *[0-9]+[.&!]" | head -n 40 || echo "velmarch was not started"

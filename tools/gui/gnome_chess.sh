@@ -53,4 +53,4 @@ PY
   done
   kill $gui 2>/dev/null || true; wait $gui 2>/dev/null || true
 ' "$here" "${moves[@]}"
-grep -E " < | > " "$out/engine.log" | head -n 40 || true
+grep -E " < | > " "$OUT/engine.log" | head -n 40 || true

@@ -34,4 +34,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool key Return; sleep 40; shot knights-3
   kill $gui 2>/dev/null || true; wait $gui 2>/dev/null || true
 ' "$here"
-grep -c -E "< .*\.\.\. " "$out/engine.log" 2>/dev/null | sed "s/^/velmarch moves: /" || echo "velmarch was not started"
+grep -c -E "< .*\.\.\. " "$OUT/engine.log" 2>/dev/null | sed "s/^/velmarch moves: /" || echo "velmarch was not started"

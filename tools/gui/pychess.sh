@@ -39,5 +39,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   fi
   kill $gui 2>/dev/null || true; wait $gui 2>/dev/null || true
 ' "$here" "$white"
-cp "$XDG_CONFIG_HOME/pychess/engines.json" "$out/engines-after.json" 2>/dev/null || true
-find "$HOME" -name "*.log" -path "*pychess*" -exec cp {} "$out/" \; 2>/dev/null || true
+cp "$XDG_CONFIG_HOME/pychess/engines.json" "$OUT/engines-after.json" 2>/dev/null || true
+find "$HOME" -name "*.log" -path "*pychess*" -exec cp {} "$OUT/" \; 2>/dev/null || true

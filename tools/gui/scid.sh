@@ -41,4 +41,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool windowfocus "$win"; sleep 0.5; xdotool key F4; sleep 15; shot scid-5
   kill $gui 2>/dev/null || true; wait $gui 2>/dev/null || true
 ' "$here"
-grep -E " (<|>) " "$out/engine.log" 2>/dev/null | head -n 60 || echo "velmarch was not started"
+grep -E " (<|>) " "$OUT/engine.log" 2>/dev/null | head -n 60 || echo "velmarch was not started"

@@ -69,20 +69,13 @@ enum class Output { PSEUDO_LEGAL, LEGAL, LEGAL_COUNT };
 // king's moves, en passant and a piece standing on the king's square get the
 // full test.
 //
-// Without EXACT (LEGAL and LEGAL_COUNT only), generated is an upper bound of
-// that count: moves taken at once add the most the piece can have instead of
-// their number. As long as the bound stays clear of MAX_MOVES, so does the
-// count, and the moves written are the same; where it would come near,
-// overflow is set and the caller generates again with EXACT.
-//
 // A pseudo-legal writer without BOUNDED writes without looking at the row's
 // end: the generator hands a piece to it only while that piece's moves
 // cannot reach the end (see ROOM_PER_PIECE).
-template <Output OUT, bool EXACT = true, bool BOUNDED = true>
+template <Output OUT, bool BOUNDED = true>
 struct MoveWriter {
     static constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     static constexpr bool COUNTS = OUT == Output::LEGAL_COUNT;
-    static_assert(EXACT || LEGAL, "a pseudo-legal list counts nothing");
 
     Move* const list;  // nullptr for LEGAL_COUNT
     const KingSafety* const safety = nullptr;
@@ -90,7 +83,6 @@ struct MoveWriter {
     Move* const full = OUT == Output::LEGAL_COUNT ? nullptr : list + MAX_MOVES;  // one past the row's last entry
     int counted = 0;                     // LEGAL_COUNT: the legal moves so far
     int generated = 0;
-    bool overflow = false;  // without EXACT: the bound came near MAX_MOVES
     Bitboard allowed = ~Bitboard{0};
     bool full_test = false;
     // The destinations any unpinned piece may move to, and the squares of
@@ -109,10 +101,7 @@ struct MoveWriter {
     // Whether the next move of the full list, to square to, can be legal.
     bool take(int to) {
         if constexpr (LEGAL) {
-            if (generated >= MAX_MOVES) {
-                if constexpr (!EXACT) overflow = true;
-                return false;
-            }
+            if (generated >= MAX_MOVES) return false;
             generated++;
             return (allowed >> to) & 1;
         } else {
@@ -131,37 +120,11 @@ struct MoveWriter {
             return false;
         } else {
             if (full_test) return false;
-            if (generated + most > MAX_MOVES) {
-                if constexpr (!EXACT) overflow = true;
-                return false;
-            }
+            if (generated + most > MAX_MOVES) return false;
             if (!COUNTS && (targets & allowed)) return false;
-            if constexpr (EXACT) {
-                const int n = count_squares(targets);
-                generated += n;
-                if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
-            } else {
-                generated += most;
-                if constexpr (COUNTS) counted += count_squares(targets & allowed);
-            }
-            return true;
-        }
-    }
-
-    // LEGAL without EXACT (a list in check, mostly): take_at_once for a
-    // piece whose moves all go to squares of reach (a set around them,
-    // cheaper to find) where reach misses the allowed squares: none of
-    // them is allowed, and the bound adds most.
-    bool take_missing(Bitboard reach, int most) {
-        if constexpr (EXACT || COUNTS) {
-            return false;
-        } else {
-            if (full_test || (reach & allowed)) return false;
-            if (generated + most > MAX_MOVES) {
-                overflow = true;
-                return false;
-            }
-            generated += most;
+            const int n = count_squares(targets);
+            generated += n;
+            if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
             return true;
         }
     }
@@ -254,11 +217,11 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
               Bitboard open) {
-    const auto reach_under = [&](Bitboard occupied) {
+    const auto reach = [&] {
+        const Bitboard occupied = pos.piece_sets.occupied;
         return (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
                (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
     };
-    const auto reach = [&] { return reach_under(pos.piece_sets.occupied); };
     if (CAPTURES_ONLY) {
         // The first occupied square of each line, where it holds no piece of
         // its own colour; none: nothing to take.
@@ -277,7 +240,7 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
     }
     // A rook reaches at most 14 squares, a bishop 13.
     const int most = (first_dir == DIR_EAST ? 14 : 0) + (last_dir == DIR_SOUTHEAST ? 13 : 0);
-    if (Writer::LEGAL && (out.take_missing(reach_under(0), most) || out.take_at_once(reach() & open, most))) return;
+    if (Writer::LEGAL && out.take_at_once(reach() & open, most)) return;
     for (int d = first_dir; d <= last_dir; d++) {
         const int* line = ray[from][d];
         for (int i = 1; i <= line[0]; i++) {
@@ -339,11 +302,10 @@ void add_castling(Writer& out, int rights) {
 // The moves of SIDE; with CAPTURES_ONLY the captures, en-passant captures and
 // promotions alone. With LEGAL only the legal moves are written, for
 // *safety = king_safety(SIDE), and *generated gets the count of the full list
-// (when generated is not nullptr: without it the count is only bounded, see
-// MoveWriter, and the moves come out the same).
+// (when generated is not nullptr).
 //
 // Every helper is inlined into it (flatten).
-template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool EXACT = true>
+template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
 [[gnu::flatten]] int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
     using C = Colour<SIDE>;
     constexpr int SIGN = C::SIGN;
@@ -351,7 +313,7 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
                   queen = SIGN * QUEEN, king = SIGN * KING;
     const PieceSets& sets = pos.piece_sets;
 
-    MoveWriter<OUT, EXACT> out{list, safety};
+    MoveWriter<OUT> out{list, safety};
     constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     const Move previous = pos.move_history[pos.game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
@@ -454,15 +416,13 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
     if constexpr (!LEGAL) {
         // While the row has room for any one piece's moves, the pieces go
         // to a writer that does not look at the row's end.
-        MoveWriter<OUT, EXACT, false> roomy{list};
+        MoveWriter<OUT, false> roomy{list};
         const Move* const last_roomy = list + (MAX_MOVES - ROOM_PER_PIECE);
         for (; pieces && roomy.next <= last_roomy; pieces &= pieces - 1) piece_moves(roomy, lowest_square(pieces));
         out.next = roomy.next;
     }
     for (; pieces; pieces &= pieces - 1) piece_moves(out, lowest_square(pieces));
-    if constexpr (!EXACT) {
-        if (out.overflow) return side_moves<SIDE, CAPTURES_ONLY, OUT, true>(list, safety, generated);
-    } else if constexpr (LEGAL) {
+    if constexpr (LEGAL) {
         if (generated) *generated = out.generated;
     }
     if constexpr (OUT == Output::LEGAL_COUNT) return out.counted;
@@ -480,19 +440,16 @@ int generate_captures(Move* list, int side) {
 }
 
 int generate_evasions(Move* list, const KingSafety& safety, int* generated) {
-    if (generated)
-        return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
-                                    : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
-    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL, false>(list, &safety)
-                                : side_moves<BLACK, false, Output::LEGAL, false>(list, &safety);
+    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
+                                : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
 }
 
 int generate_legal_moves(Move* list, int side) { return generate_evasions(list, king_safety(side), nullptr); }
 
 int count_legal_moves(int side) {
     const KingSafety safety = king_safety(side);
-    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT, false>(nullptr, &safety)
-                         : side_moves<BLACK, false, Output::LEGAL_COUNT, false>(nullptr, &safety);
+    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety)
+                         : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety);
 }
 
 namespace {

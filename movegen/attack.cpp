@@ -150,6 +150,8 @@ Bitboard check_blocks(int square, Bitboard checkers) {
     return square_bit(checker) | squares_between(square, checker);
 }
 
-bool leaves_pin_line(const KingSafety& safety, Move m) {
-    return line_directions.from_to[safety.square][m.to] != line_directions.from_to[safety.square][m.from];
+Bitboard pin_line(const KingSafety& safety, int from) {
+    const int d = line_directions.from_to[safety.square][from];
+    assert(d >= 0 && "a pinned piece shares a line with its king");
+    return d < 0 ? 0 : line_masks.squares[safety.square][d];
 }

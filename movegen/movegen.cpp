@@ -39,14 +39,6 @@ struct Colour {
     static Bitboard back(Bitboard targets, int step) { return step > 0 ? targets >> step : targets << -step; }
 };
 
-// The squares from the king along the line through from, a square pinned to
-// it: the pinned piece's legal destinations. Asked only for pinned pieces.
-Bitboard pin_line(const KingSafety& k, int from) {
-    for (int d = 0; d < 8; d++)
-        if (line_masks.squares[k.square][d] & square_bit(from)) return line_masks.squares[k.square][d];
-    return 0;
-}
-
 // The most pseudo-legal moves one piece has: a queen's 27 (a pawn has at
 // most 12, a king 10 with castling).
 constexpr int ROOM_PER_PIECE = 27;
@@ -85,17 +77,14 @@ struct MoveWriter {
     int generated = 0;
     Bitboard allowed = ~Bitboard{0};
     bool full_test = false;
-    // The destinations any unpinned piece may move to, and the squares of
-    // the pieces that need more than that (pinned, or on the king's square).
-    const Bitboard unpinned_allowed = safety && safety->checkers ? safety->blocks : ~Bitboard{0};
-    const Bitboard special = safety ? safety->pinned | square_bit(safety->square) : 0;
 
+    // The legality rule (needs_full_test, legal_destinations) for the moves
+    // of the piece on from; en passant takes the full test in add_en_passant.
     void select_piece(int from, bool king) {
-        full_test = false;
-        allowed = unpinned_allowed;
-        if (!king && !((special >> from) & 1)) return;
-        full_test = king || from == safety->square;
-        allowed = full_test ? ~Bitboard{0} : allowed & pin_line(*safety, from);
+        if constexpr (LEGAL) {
+            full_test = needs_full_test(*safety, from, king ? safety->king : EMPTY, 0);
+            allowed = full_test ? ~Bitboard{0} : legal_destinations(*safety, from);
+        }
     }
 
     // Whether the next move of the full list, to square to, can be legal.

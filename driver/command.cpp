@@ -142,8 +142,8 @@ int interpret_line(const char* line) {
     if (matches_any_case(line, "type", 4)) return COMMAND_SKIPPED;
     if (matches(line, "quit", 4)) return COMMAND_QUIT;
     if (matches(line, "exit", 4)) return COMMAND_QUIT;
-    if (matches(line, "post", 4)) post_thinking = 1;
-    if (matches(line, "nopost", 4)) post_thinking = 0;
+    if (matches(line, "post", 4)) settings.post_thinking = 1;
+    if (matches(line, "nopost", 4)) settings.post_thinking = 0;
     if (matches(line, "hint", 4) && !book.in_book && pos.game_ply >= 1) print_hint();
 
     if (matches(line, "force", 5)) {
@@ -161,7 +161,7 @@ int interpret_line(const char* line) {
     if (matches(line, "time", 4)) {
         scan_int(argument_at(line, 5), &my_time);
         clock_known = 1;
-        move_time_budget = compute_time_budget();
+        settings.move_time_budget = compute_time_budget();
         search_deadline = clock_deadline(my_time);
     }
     if (matches(line, "protover", 8)) {
@@ -182,8 +182,8 @@ int interpret_line(const char* line) {
         std::fflush(stdout);
     }
     if (matches(line, "sd", 2)) {
-        scan_int(argument_at(line, 3), &max_depth);
-        max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
+        scan_int(argument_at(line, 3), &settings.max_depth);
+        settings.max_depth = std::min(settings.max_depth, MAX_DEPTH_SETTING);
     }
     if (matches(line, "new", 3)) new_game();
     if (matches(line, "bk", 2)) print_book_moves();

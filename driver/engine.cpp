@@ -60,7 +60,7 @@ void take_engine_turn() {
 }  // namespace
 
 int init_engine() {
-    if (!init_hash(hash_bytes)) return 0;
+    if (!init_hash(settings.hash_bytes)) return 0;
     build_eval_tables();
     return 1;
 }
@@ -71,7 +71,7 @@ void new_game() {
     engine_side = BLACK;
     mate_announced = 0;
     book.book_side = -1;
-    book.in_book = book_enabled;
+    book.in_book = settings.book_enabled;
     my_time = NEW_GAME_CLOCK;
     clock_known = 0;
     search_deadline = NO_TIME_LIMIT;
@@ -87,7 +87,7 @@ void game_position_changed() {
 }
 
 void print_board() {
-    if (show_board) write_board();
+    if (settings.show_board) write_board();
 }
 
 void announce_result(int code) {
@@ -132,8 +132,8 @@ SearchContext engine_search_context(const SearchLimits& limits) {
     ctx.time_limit = limits.hard_limit_cs;
     ctx.node_limit = limits.nodes;
     ctx.deadline = limits.deadline_cs;
-    ctx.aspiration_window = aspiration_window;
-    ctx.eval_noise = eval_noise;
+    ctx.aspiration_window = settings.aspiration_window;
+    ctx.eval_noise = settings.eval_noise;
     ctx.engine_side = engine_side;
     ctx.start_cs = search_start_cs;
     ctx.poll = poll_input_and_time;
@@ -142,7 +142,7 @@ SearchContext engine_search_context(const SearchLimits& limits) {
 }
 
 int think() {
-    const SearchLimits limits{move_time_budget, search_time_limit, max_depth, NO_NODE_LIMIT, search_deadline};
+    const SearchLimits limits{settings.move_time_budget, search_time_limit, settings.max_depth, NO_NODE_LIMIT, search_deadline};
     game_search = engine_search_context(limits);
     note_input_at_search_start();
     SearchOutcome r{};
@@ -155,11 +155,11 @@ int think() {
     const int draw = game_draw_result();
     if (draw != NO_RESULT) return draw;
 
-    if (r.mate_moves != 0 && kibitz_enabled && !mate_announced) {
+    if (r.mate_moves != 0 && settings.kibitz_enabled && !mate_announced) {
         std::printf("kibitz Forced mate in %d move(s) !\n", r.mate_moves);
         mate_announced = 1;
     }
-    if (whisper_enabled && r.depth > 1) whisper_search(game_search, r.depth);
+    if (settings.whisper_enabled && r.depth > 1) whisper_search(game_search, r.depth);
 
     return r.result == MATE_SCORE ? MATE_SCORE : NO_RESULT;
 }
@@ -195,11 +195,11 @@ bool take_back_moves(int plies) {
 }
 
 bool resize_hash(int64_t request_bytes) {
-    const int64_t previous = hash_bytes;
-    hash_bytes = request_bytes;
-    if (init_hash(hash_bytes)) return true;
-    hash_bytes = previous;
-    if (!init_hash(hash_bytes)) std::exit(0);
+    const int64_t previous = settings.hash_bytes;
+    settings.hash_bytes = request_bytes;
+    if (init_hash(settings.hash_bytes)) return true;
+    settings.hash_bytes = previous;
+    if (!init_hash(settings.hash_bytes)) std::exit(0);
     return false;
 }
 

@@ -5,16 +5,22 @@
 
 #include "search/context.h"
 
-extern int show_board;        // -d: print the board after set-ups and moves
-extern int book_enabled;      // -n clears: copied into book.in_book by new_game
-extern int post_thinking;     // -p, "post"/"nopost": thinking lines while searching
-extern int kibitz_enabled;    // -k clears: forced-mate announcement
-extern int whisper_enabled;   // -w (its default): whisper lines after each searched move
-extern int move_time_budget;  // centiseconds for this move; -x: no practical limit
-extern int64_t hash_bytes;    // -h bytes / -H mebibytes: memory request of both hash tables
-extern int max_depth;         // -s, "sd": last iteration depth, at most 64
-extern int eval_noise;        // -r: random weight bumps per search, 0 .. MAX_EVAL_NOISE
-extern int aspiration_window; // -ab: half-width of the aspiration window, 0 .. MAX_ASPIRATION_WINDOW
+// The options, one record: the command line sets them, some protocol
+// commands change them, and the front ends read them into each search's
+// context.
+struct Settings {
+    int show_board;         // -d: print the board after set-ups and moves
+    int book_enabled;       // -n clears: copied into book.in_book by new_game
+    int post_thinking;      // -p, "post"/"nopost": thinking lines while searching
+    int kibitz_enabled;     // -k clears: forced-mate announcement
+    int whisper_enabled;    // -w (its default): whisper lines after each searched move
+    int move_time_budget;   // centiseconds for this move; -x: no practical limit
+    int64_t hash_bytes;     // -h bytes / -H mebibytes: memory request of both hash tables
+    int max_depth;          // -s, "sd": last iteration depth, at most 64
+    int eval_noise;         // -r: random weight bumps per search, 0 .. MAX_EVAL_NOISE
+    int aspiration_window;  // -ab: half-width of the aspiration window, 0 .. MAX_ASPIRATION_WINDOW
+};
+extern Settings settings;
 
 constexpr int MAX_DEPTH_SETTING = 64;  // "-s" and "sd" lower a larger depth to this
 // "-r" lowers a larger count to this: far above any count that varies play

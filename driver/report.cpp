@@ -46,7 +46,7 @@ void announce_engine_move(const Move& m) {
 }
 
 void report_iteration(SearchContext& ctx, int depth, int) {
-    if (!post_thinking) return;
+    if (!settings.post_thinking) return;
 
     const int count = std::max(depth, pv_length[0]);
     std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(ctx), ctx.last_score, ctx.node_count, count);

@@ -90,7 +90,7 @@ void info_string(const char* text) {
     std::fflush(stdout);
 }
 
-int hash_mebibytes() { return static_cast<int>(std::max<int64_t>(hash_bytes >> MEBIBYTE_SHIFT, 1)); }
+int hash_mebibytes() { return static_cast<int>(std::max<int64_t>(settings.hash_bytes >> MEBIBYTE_SHIFT, 1)); }
 
 // --- uci, setoption -----------------------------------------------------------
 
@@ -99,7 +99,7 @@ void print_identity() {
     std::printf("id author the Velmarch developers\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", hash_mebibytes(),
                 static_cast<int>(MAX_HASH_MEBIBYTES));
-    std::printf("option name OwnBook type check default %s\n", book_enabled ? "true" : "false");
+    std::printf("option name OwnBook type check default %s\n", settings.book_enabled ? "true" : "false");
     std::printf("option name Clear Hash type button\n");
     std::printf("uciok\n");
     std::fflush(stdout);
@@ -128,14 +128,14 @@ void set_option() {
         int64_t mebibytes = 0;
         if (value == nullptr || scan_int64(value, &mebibytes) == nullptr) return;
         const int64_t request = hash_request_for_mebibytes(mebibytes);
-        if (request != hash_bytes) set_hash_size(request);
+        if (request != settings.hash_bytes) set_hash_size(request);
     } else if (same_nocase(name, "OwnBook")) {
         if (value == nullptr) return;
-        if (same_nocase(value, "true")) book_enabled = 1;
-        if (same_nocase(value, "false")) book_enabled = 0;
+        if (same_nocase(value, "true")) settings.book_enabled = 1;
+        if (same_nocase(value, "false")) settings.book_enabled = 0;
         book.in_book = 0;  // the next "position" decides again
     } else if (same_nocase(name, "Clear Hash")) {
-        set_hash_size(hash_bytes);  // the same size: the tables are cleared
+        set_hash_size(settings.hash_bytes);  // the same size: the tables are cleared
     }
     // Other names are ignored, as the protocol asks.
 }
@@ -214,7 +214,7 @@ bool set_position() {
     }
     game_position_changed();
     // The book follows only a game from the start position.
-    book.in_book = book_enabled && from_start ? 1 : 0;
+    book.in_book = settings.book_enabled && from_start ? 1 : 0;
     return true;
 }
 
@@ -315,7 +315,7 @@ void handle_go() {
     }
 
     // The book, when it has a move for this game.
-    if (book.in_book && book_enabled && !g.infinite) {
+    if (book.in_book && settings.book_enabled && !g.infinite) {
         engine_side = pos.side_to_move;
         std::srand(static_cast<unsigned>(now_centis()));
         if (book.book_side != engine_side) load_book(engine_side);

@@ -82,12 +82,12 @@ bool is(const char* word, const char* name) { return std::strcmp(word, name) == 
 // clock, capped below the clock.
 void apply_time_limits() {
     if (st_centis > 0) {
-        move_time_budget = st_budget(st_centis);
-        search_time_limit = move_time_budget;
+        settings.move_time_budget = st_budget(st_centis);
+        search_time_limit = settings.move_time_budget;
         search_deadline = clock_deadline(st_centis);
     } else if (clock_given) {
-        move_time_budget = time_budget_for(my_time, increment_centis, pos.game_ply_base + pos.game_ply, 0);
-        search_time_limit = clock_time_limit(my_time, move_time_budget);
+        settings.move_time_budget = time_budget_for(my_time, increment_centis, pos.game_ply_base + pos.game_ply, 0);
+        search_time_limit = clock_time_limit(my_time, settings.move_time_budget);
         search_deadline = clock_deadline(my_time);
     }
 }
@@ -104,7 +104,7 @@ int displayed_score(int score) {
 // the turn began, and only the moves of the real variation, in coordinate form.
 void print_thinking_line(SearchContext& ctx, int depth, int) {
     reported_depth = depth;
-    if (!post_thinking) return;
+    if (!settings.post_thinking) return;
     // A line without a move says nothing an interface can show (an iteration
     // cut before a root move finished, or one the table settled at once).
     // The variation ends before a move that cannot be played.
@@ -281,10 +281,10 @@ void start_xboard2() {
         protocol = PROTOCOL_XBOARD_2;
         search_input_classifier = xboard2_search_line;
         iteration_report = print_thinking_line;
-        default_max_depth = max_depth;
+        default_max_depth = settings.max_depth;
         // No whisper, kibitz or tellics lines in version 2.
-        whisper_enabled = 0;
-        kibitz_enabled = 0;
+        settings.whisper_enabled = 0;
+        settings.kibitz_enabled = 0;
     }
     print_features();
 }
@@ -396,7 +396,7 @@ int xboard2_line(const char* line) {
         paused = 0;
         search_held = 0;
         new_game();
-        max_depth = default_max_depth;
+        settings.max_depth = default_max_depth;
         if (clock_given) my_time = level_base_centis;
         apply_time_limits();
         if (analyzing) engine_side = -1;
@@ -429,7 +429,7 @@ int xboard2_line(const char* line) {
             error_line("bad st", args);
         }
     } else if (is(word, "sd")) {
-        if (scan_int(args, &max_depth) != nullptr) max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
+        if (scan_int(args, &settings.max_depth) != nullptr) settings.max_depth = std::min(settings.max_depth, MAX_DEPTH_SETTING);
     } else if (is(word, "time")) {
         if (scan_int(args, &my_time) != nullptr) {
             clock_given = 1;
@@ -448,9 +448,9 @@ int xboard2_line(const char* line) {
     } else if (is(word, "bk")) {
         print_book_moves(false);  // rows that begin with blanks, closed by an empty line
     } else if (is(word, "post")) {
-        post_thinking = 1;
+        settings.post_thinking = 1;
     } else if (is(word, "nopost")) {
-        post_thinking = 0;
+        settings.post_thinking = 0;
     } else if (is(word, "name")) {
         // A longer name is cut to the buffer, as the precision says.
         std::snprintf(opponent_name, sizeof opponent_name, "%.*s", static_cast<int>(sizeof opponent_name - 1), args);

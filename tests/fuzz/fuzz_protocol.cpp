@@ -136,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char arg0[] = "velmarch", arg1[] = "-h", arg2[] = "98304";
     char* argv[] = {arg0, arg1, arg2, nullptr};
     parse_options(3, argv);
-    max_depth = FUZZ_DEPTH;
-    move_time_budget = FUZZ_TIME_BUDGET;
+    settings.max_depth = FUZZ_DEPTH;
+    settings.move_time_budget = FUZZ_TIME_BUDGET;
     // Process-wide state that a new game keeps: back to its start-up value,
     // so that every input runs alone.
     std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof evaluation.king_endgame_table);
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fchdir(original_dir_fd) != 0) std::abort();
 
     FUZZ_CHECK(code == 1);  // the end of the input ends the loop as "quit" does
-    FUZZ_CHECK(max_depth <= 64);
+    FUZZ_CHECK(settings.max_depth <= 64);
     FUZZ_CHECK(book.in_book == 0 || book.in_book == 1);
     FUZZ_CHECK(book.book_line_count >= 0 && book.book_line_count <= BOOK_MAX_LINES);
     FUZZ_CHECK(std::memchr(opponent_name, '\0', sizeof opponent_name) != nullptr);

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(code == 0);  // the end of the input ends the loop as "quit" does
     FUZZ_CHECK(search_time_limit == NO_TIME_LIMIT);  // the limits of a go live in its search context alone
-    FUZZ_CHECK(max_depth <= 64);
-    FUZZ_CHECK(hash_bytes >= MIN_HASH_BYTES && hash_bytes <= MAX_HASH_BYTES);
+    FUZZ_CHECK(settings.max_depth <= 64);
+    FUZZ_CHECK(settings.hash_bytes >= MIN_HASH_BYTES && settings.hash_bytes <= MAX_HASH_BYTES);
     fuzz::check_game_replays();
     return 0;
 }

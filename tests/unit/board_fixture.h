@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         dev_init(1 << 20);
-        show_board = 0;
+        settings.show_board = 0;
         search_ply = 0;
         pos.side_to_move = WHITE;
     }

@@ -69,7 +69,7 @@ TEST_F(BoardTest, LastKingFoundWins) {
 }
 
 TEST_F(BoardTest, PrintsStartPositionWhenAsked) {
-    show_board = 1;
+    settings.show_board = 1;
     testing::internal::CaptureStdout();
     start_position();
     game_position_changed();  // what follows a set-up in the game prints the board
@@ -87,7 +87,7 @@ TEST_F(BoardTest, PrintsStartPositionWhenAsked) {
 }
 
 TEST_F(BoardTest, PrintsNothingWhenOff) {
-    show_board = 0;
+    settings.show_board = 0;
     start_position();
     testing::internal::CaptureStdout();
     print_board();

@@ -63,17 +63,17 @@ TEST_F(CommandTest, SettingsCommands) {
     feed("post\nforce\nnopo\nforce\nsd 100\nforce\nsd 5\nforce\nsd\nforce\nsd -2\nforce\n"
          "level 40 5 3\nforce\nlevel 40 0:30 7\nforce\nlevel\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(post_thinking, 1);
+    EXPECT_EQ(settings.post_thinking, 1);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(post_thinking, 0);
+    EXPECT_EQ(settings.post_thinking, 0);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, 64);
+    EXPECT_EQ(settings.max_depth, 64);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, 5);
+    EXPECT_EQ(settings.max_depth, 5);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, 5);
+    EXPECT_EQ(settings.max_depth, 5);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, -2);
+    EXPECT_EQ(settings.max_depth, -2);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(level_increment, 3);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
@@ -86,19 +86,19 @@ TEST_F(CommandTest, TimeSetsTheBudget) {
     feed("time 30000\nforce\ntime\nforce\ne2e4\ne7e5\ntime 4000\nforce\ntime\nforce\ntime 40\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(my_time, 30000);
-    EXPECT_EQ(move_time_budget, 750);
-    move_time_budget = 1;
+    EXPECT_EQ(settings.move_time_budget, 750);
+    settings.move_time_budget = 1;
     ASSERT_EQ(handle_command(), COMMAND_DONE);  // no number: recomputed from my_time
-    EXPECT_EQ(move_time_budget, 750);
+    EXPECT_EQ(settings.move_time_budget, 750);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     ASSERT_EQ(pos.game_ply, 2);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(move_time_budget, 4000 / 38);
+    EXPECT_EQ(settings.move_time_budget, 4000 / 38);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(move_time_budget, 4000 / 38);
+    EXPECT_EQ(settings.move_time_budget, 4000 / 38);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(move_time_budget, -10);
+    EXPECT_EQ(settings.move_time_budget, -10);
 }
 
 TEST_F(CommandTest, NameIsOneBoundedWord) {
@@ -143,7 +143,7 @@ TEST_F(CommandTest, MovesUndoAndRemove) {
 }
 
 TEST_F(CommandTest, TakeBackReentersTheBook) {
-    book_enabled = 0;
+    settings.book_enabled = 0;
     new_game();
     ASSERT_EQ(book.in_book, 0);
     feed("e2e4\nundo\n");
@@ -251,7 +251,7 @@ TEST_F(CommandTest, NewResetsTheGame) {
     EXPECT_EQ(pos.side_to_move, WHITE);
     EXPECT_EQ(level_increment, 0);
     EXPECT_EQ(my_time, 30000);
-    EXPECT_EQ(move_time_budget, 50) << "new keeps the budget that time set";
+    EXPECT_EQ(settings.move_time_budget, 50) << "new keeps the budget that time set";
     EXPECT_EQ(mate_announced, 0);
     EXPECT_EQ(engine_turn_concluded, 0);
     EXPECT_EQ(book.book_side, -1);

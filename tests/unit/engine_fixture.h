@@ -23,7 +23,7 @@
 #include "settings_snapshot.h"
 
 struct EngineState {
-    Settings settings;
+    SettingsSnapshot saved_settings;
     Position position;
     int engine, root;
     SearchContext search;
@@ -36,7 +36,7 @@ struct EngineState {
     int time_limit, deadline;
 
     void take() {
-        settings = Settings::take();
+        saved_settings = SettingsSnapshot::take();
         position = pos;
         engine = engine_side, root = root_ply;
         search = game_search;
@@ -52,7 +52,7 @@ struct EngineState {
     }
 
     void restore() const {
-        settings.restore();
+        saved_settings.restore();
         pos = position;
         engine_side = engine, root_ply = root;
         game_search = search;

@@ -11,9 +11,9 @@ namespace {
 
 // Runs init_hash for a request and returns its standard-error text.
 std::string init_hash_for(int64_t request, int* ok) {
-    hash_bytes = request;
+    settings.hash_bytes = request;
     testing::internal::CaptureStderr();
-    *ok = init_hash(hash_bytes);
+    *ok = init_hash(settings.hash_bytes);
     return testing::internal::GetCapturedStderr();
 }
 

@@ -23,9 +23,9 @@ class OrderingTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        hash_bytes = TEST_HASH_BYTES;
+        settings.hash_bytes = TEST_HASH_BYTES;
         testing::internal::CaptureStderr();
-        ASSERT_EQ(init_hash(hash_bytes), 1);
+        ASSERT_EQ(init_hash(settings.hash_bytes), 1);
         testing::internal::GetCapturedStderr();
         clear_search_tables();
         search_ply = 0;

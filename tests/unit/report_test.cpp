@@ -26,7 +26,7 @@ protected:
         game_search.last_score = 0;
         game_search.best_move_changed = game_search.failed_high = game_search.failed_low = 0;
         game_search.stop_search = 0;
-        post_thinking = 1;
+        settings.post_thinking = 1;
     }
     std::string report(int depth, int score) {
         testing::internal::CaptureStdout();
@@ -79,7 +79,7 @@ TEST_F(ReportTest, MarkersTakeTheFirstRuleThatApplies) {
 }
 
 TEST_F(ReportTest, WithoutPostingNothingIsPrintedButTheScoreIsKept) {
-    post_thinking = 0;
+    settings.post_thinking = 0;
     game_search.failed_low = 1;
     game_search.best_move_changed = 1;
     EXPECT_EQ(report(4, -77), "");
@@ -118,9 +118,9 @@ TEST_F(ReportTest, WhisperLinesShowDepthNodesSpeedAndTheLine) {
     game_search.node_count = 4321;
     // The whisper follows the engine's move, the line's first.
     make_move(E2E4);
-    search_start_cs = now_centis();
+    game_search.start_cs = now_centis();  // the whisper times the search of its context
     const std::string out = whisper(3);
-    const int elapsed = now_cs - search_start_cs;
+    const int elapsed = now_cs - game_search.start_cs;
     ASSERT_GE(elapsed, 1);  // never 0, even within the same centisecond
     char expected[200];
     std::snprintf(expected, sizeof expected, "whisper +0.31 (ply 3) 4321 nodes, %lld nps\nwhisper e4 e5 Nf3\n",
@@ -157,7 +157,7 @@ TEST_F(ReportTest, LinesShowNoMoveThatCannotBePlayed) {
 
 TEST_F(ReportTest, WhisperSpeedWithAClockThatSteppedBack) {
     game_search.node_count = 50;
-    search_start_cs = now_centis() + 500;
+    game_search.start_cs = now_centis() + 500;
     const std::string out = whisper(2);
     EXPECT_NE(out.find(" 50 nodes, 5000 nps\n"), std::string::npos) << out;
 }

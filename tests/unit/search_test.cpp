@@ -173,7 +173,7 @@ TEST_F(MainSearchTest, LastPlyOfTheTablesSearchesNoMoves) {
 
 TEST_F(MainSearchTest, StopsAtTheFirstPollOnceTheTimeIsUp) {
     load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    move_time_budget = 0;
+    settings.move_time_budget = 0;
     search_start_cs = now_centis();
     fresh_context();
     if (!poll_input_and_time(game_search, game_search.poll_budget)) GTEST_SKIP() << "the clock poll is not available yet";
@@ -193,7 +193,7 @@ TEST_F(MainSearchTest, StopsAtTheFirstPollOnceTheTimeIsUp) {
 // cleared by the search, so later lines of the same iteration carry their own.
 TEST_F(MainSearchTest, RootReportsClearTheIterationMarks) {
     load(START);
-    post_thinking = 1;
+    settings.post_thinking = 1;
     game_search.failed_low = 1;
     game_search.best_move_changed = 0;
     testing::internal::CaptureStdout();

@@ -52,14 +52,14 @@ protected:
         dev_init(TEST_HASH_BYTES);
         ASSERT_EQ(pipe(fds_), 0);
         input_fd = fds_[0];
-        post_thinking = 0;
-        kibitz_enabled = 1;
-        whisper_enabled = 0;
-        move_time_budget = NO_TIME_LIMIT;
-        max_depth = 64;
-        eval_noise = 0;
-        aspiration_window = 60;
-        show_board = 0;
+        settings.post_thinking = 0;
+        settings.kibitz_enabled = 1;
+        settings.whisper_enabled = 0;
+        settings.move_time_budget = NO_TIME_LIMIT;
+        settings.max_depth = 64;
+        settings.eval_noise = 0;
+        settings.aspiration_window = 60;
+        settings.show_board = 0;
         search_ply = 0;
         root_ply = 0;
         mate_announced = 0;
@@ -70,7 +70,7 @@ protected:
     // A context of the engine's for the settings above, ready for a search()
     // called directly: polled against its budget, the engine the side to move.
     void fresh_context() {
-        game_search = engine_search_context({move_time_budget, NO_TIME_LIMIT, max_depth, NO_NODE_LIMIT, search_deadline});
+        game_search = engine_search_context({settings.move_time_budget, NO_TIME_LIMIT, settings.max_depth, NO_NODE_LIMIT, search_deadline});
         game_search.poll_budget = game_search.time_budget;
         game_search.next_poll_nodes = POLL_INTERVAL;
     }

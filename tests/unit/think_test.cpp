@@ -78,7 +78,7 @@ TEST_F(ThinkTest, PlaysMateInOneAndKibitzesOncePerGame) {
 }
 
 TEST_F(ThinkTest, NoKibitzWhenDisabled) {
-    kibitz_enabled = 0;
+    settings.kibitz_enabled = 0;
     load(BACK_RANK_MATE);
     EXPECT_EQ(run_think(), MATE_SCORE);
     EXPECT_EQ(out_, "1. ... d1d8 \n");
@@ -86,7 +86,7 @@ TEST_F(ThinkTest, NoKibitzWhenDisabled) {
 }
 
 TEST_F(ThinkTest, NoLegalMoveGivesTheCodeAndPlaysNothing) {
-    post_thinking = 1;
+    settings.post_thinking = 1;
     load("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
     EXPECT_EQ(run_think(), MATED_SCORE);
     EXPECT_EQ(out_, "");
@@ -175,18 +175,18 @@ TEST(ThinkArithmetic, BudgetsRoundAsDesignedAndNeverOverflow) {
 // only read.
 TEST_F(ThinkTest, IterationsKeepTheBudgetWithOnlyTheRoundingLoss) {
     load(START);
-    max_depth = 2;
-    move_time_budget = 201;
+    settings.max_depth = 2;
+    settings.move_time_budget = 201;
     run_think();
     EXPECT_EQ(game_search.poll_budget, 200);
-    EXPECT_EQ(move_time_budget, 201);
+    EXPECT_EQ(settings.move_time_budget, 201);
 
     load(START);
-    max_depth = 3;
-    move_time_budget = NO_TIME_LIMIT;  // two tests between iterations
+    settings.max_depth = 3;
+    settings.move_time_budget = NO_TIME_LIMIT;  // two tests between iterations
     run_think();
     EXPECT_EQ(game_search.poll_budget, NO_TIME_LIMIT - 4);
-    EXPECT_EQ(move_time_budget, NO_TIME_LIMIT);
+    EXPECT_EQ(settings.move_time_budget, NO_TIME_LIMIT);
 }
 
 // Row 0 moves by the shift; every row starts empty, so that no stale line
@@ -221,7 +221,7 @@ TEST(ThinkPvShift, ShiftsRowZeroEmptiesEveryRowAndIgnoresOutOfRangeShifts) {
 TEST_F(ThinkTest, SearchAfterTakeBacksOrAnEditStillPlays) {
     load(START);
     root_ply = 40;  // the previous search began later in the game
-    max_depth = 2;
+    settings.max_depth = 2;
     EXPECT_EQ(run_think(), 0);
     EXPECT_EQ(root_ply, 0);
     EXPECT_EQ(pos.game_ply, 1);
@@ -243,9 +243,9 @@ TEST_F(ThinkTest, MoveNumberCountsFullMoves) {
 
 TEST_F(ThinkTest, FinalReportAndWhisper) {
     load(START);
-    post_thinking = 1;
-    whisper_enabled = 1;
-    max_depth = 3;
+    settings.post_thinking = 1;
+    settings.whisper_enabled = 1;
+    settings.max_depth = 3;
     EXPECT_EQ(run_think(), 0);
     const std::vector<std::string> lines = lines_of(out_);
     ASSERT_GE(lines.size(), 4u);
@@ -260,11 +260,11 @@ TEST_F(ThinkTest, FinalReportAndWhisper) {
 }
 
 TEST_F(ThinkTest, DepthLimitsOneAndZero) {
-    whisper_enabled = 1;
-    post_thinking = 1;
+    settings.whisper_enabled = 1;
+    settings.post_thinking = 1;
     for (int limit : {1, 0}) {
         load(START);
-        max_depth = limit;
+        settings.max_depth = limit;
         EXPECT_EQ(run_think(), 0);
         const std::vector<std::string> lines = lines_of(out_);
         ASSERT_GE(lines.size(), 2u);
@@ -276,7 +276,7 @@ TEST_F(ThinkTest, DepthLimitsOneAndZero) {
 
 TEST_F(ThinkTest, FiftyMoveDrawAfterTheEnginesQuietMove) {
     load("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
-    max_depth = 3;
+    settings.max_depth = 3;
     fake_quiet_history(99);
     EXPECT_EQ(run_think(), FIFTY_MOVE_SCORE);
     EXPECT_EQ(out_.substr(0, 8), "50. ... ");
@@ -326,7 +326,7 @@ TEST_F(ThinkTest, MateInTwoStopsOnceCertainAndKibitzesItsLength) {
     // 1. Nf6+ gxf6 2. Bxf7#, seen at the first iteration through the checks
     // and captures of the quiescence search.
     load("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
-    post_thinking = 1;
+    settings.post_thinking = 1;
     EXPECT_EQ(run_think(), 0);
     EXPECT_EQ(game_search.last_score, 30000 - 3);
     const std::vector<std::string> lines = lines_of(out_);

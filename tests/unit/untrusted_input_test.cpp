@@ -116,8 +116,8 @@ TEST(FuzzReplay, EditWithTwoBlackKingsThenTheEngineMoves) {
     char arg0[] = "velmarch", arg1[] = "-n", arg2[] = "-h", arg3[] = "98304";
     char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
     parse_options(4, argv);
-    max_depth = 3;
-    move_time_budget = 5;
+    settings.max_depth = 3;
+    settings.move_time_budget = 5;
     ASSERT_EQ(init_engine(), 1);
     new_game();
     const int fd = memfd_create("session", 0);
@@ -152,7 +152,7 @@ TEST_F(CrowdedBoardSearchTest, QuiescenceStopsAtThePollWhenTheTimeIsUp) {
     place_ranks(CROWDED_QUEENS);
     pos.side_to_move = WHITE;
     engine_side = WHITE;
-    move_time_budget = 0;
+    settings.move_time_budget = 0;
     search_start_cs = now_centis();
     fresh_context();
     ASSERT_EQ(poll_input_and_time(game_search, game_search.poll_budget), 1);
@@ -177,7 +177,7 @@ TEST_F(CrowdedBoardSearchTest, NeitherTheBudgetNorAnEarlierLineEndTheFirstIterat
     place_ranks(CROWDED_QUEENS);
     pos.side_to_move = WHITE;
     engine_side = WHITE;
-    move_time_budget = 0;
+    settings.move_time_budget = 0;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const int saved_fd = input_fd;
@@ -222,12 +222,12 @@ TEST_F(CrowdedBoardSearchTest, AFirstIterationCutShortPlaysTheRootsFirstMove) {
     place_ranks(CROWDED_QUEENS);
     pos.side_to_move = WHITE;
     engine_side = WHITE;
-    move_time_budget = NO_TIME_LIMIT;
+    settings.move_time_budget = NO_TIME_LIMIT;
     search_deadline = 0;
     root_ply = pos.game_ply;  // the line stays where it is
     const Move expected = search_test::legal_move(A3, B3);
     pv[0][0] = expected;
-    post_thinking = 1;
+    settings.post_thinking = 1;
     search_start_cs = now_centis();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

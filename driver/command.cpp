@@ -246,9 +246,16 @@ int clock_time_limit(int64_t clock_cs, int budget) {
 int handle_command() {
     // A plain loop: every line that does not end the sequence leads to the next.
     for (;;) {
+        // Version 2 takes whole lines only: the rest of a line too long is
+        // never read as a command of its own.
+        if (protocol == PROTOCOL_XBOARD_2) {
+            const int length = read_whole_line(input_line, INPUT_LINE_SIZE);
+            if (length == INPUT_END) return COMMAND_QUIT;
+            if (length == INPUT_LINE_TOO_LONG) return xboard2_line_too_long(input_line);
+            return xboard2_line(input_line);
+        }
         const int length = read_input_line(input_line, INPUT_LINE_SIZE);
         if (length < 0) return COMMAND_QUIT;  // end of input: end as after "quit"
-        if (protocol == PROTOCOL_XBOARD_2) return xboard2_line(input_line);
         const int kept = std::min(length, COMMAND_LINE_SIZE - 1);
         std::memcpy(command_line, input_line, static_cast<size_t>(kept));
         command_line[kept] = '\0';

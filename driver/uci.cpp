@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int EXIT_UCI_QUIT = 0;
-constexpr int MAX_TOKENS = 2048;        // words of one line that are looked at
+constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2;  // words of one line that are looked at: every word of a line
 constexpr int MOVE_TEXT_SIZE = 8;
 constexpr int MOVE_OVERHEAD_CS = 2;     // "movetime" is kept this far below what it allows
 constexpr int MS_PER_CENTI = 10;
@@ -41,6 +41,7 @@ constexpr int FEN_TEXT_SIZE = 256;
 char line[UCI_LINE_SIZE];               // the command being read, split into words in place
 char raw_line[UCI_LINE_SIZE];           // the same command as it was read
 char good_position[UCI_LINE_SIZE];      // the last "position" command that was set up in full
+char owed_bestmove[MOVE_TEXT_SIZE];      // the answer of a search that "stop" has not been seen for; "" when none
 
 // The words of line, split in place.
 char* tokens[MAX_TOKENS];
@@ -329,16 +330,30 @@ void handle_go() {
     }
 
     Move best{};
-    const int code = search_for_move(limits_for(g), &best);
+    const SearchLimits limits = limits_for(g);
+    const int code = search_for_move(limits, &best);
+    if (code != 0) std::snprintf(text, sizeof text, "0000");
+    else move_text(text, best);
     // "go infinite" answers only after "stop" (or "quit"), even when the
-    // search has ended on its own.
-    if (g.infinite) wait_for_stopping_input();
-    if (code != 0) {
-        print_bestmove("0000");
+    // search has ended on its own. A search without limits has also ended
+    // when the lines sent during it filled the input queue before a "stop"
+    // could be seen: its answer is owed then, the lines are read and done
+    // as after the answer, and the answer goes out when the "stop" comes.
+    const bool stop_hidden = g.infinite ? !wait_for_stopping_input()
+                                        : limits_unbounded(limits) && input_queue_blocked();
+    if (stop_hidden) {
+        std::snprintf(owed_bestmove, sizeof owed_bestmove, "%s", text);
         return;
     }
-    move_text(text, best);
     print_bestmove(text);
+}
+
+// The owed answer of a search, when the "stop" (or "quit", or a new "go",
+// or the end of the input) it waited for comes.
+void pay_owed_bestmove() {
+    if (owed_bestmove[0] == '\0') return;
+    print_bestmove(owed_bestmove);
+    owed_bestmove[0] = '\0';
 }
 
 }  // namespace
@@ -383,15 +398,29 @@ void uci_report_iteration(int depth, int /*score*/) {
 
 int uci_loop() {
     search_input_classifier = uci_classify_input;
+    input_line_limit = UCI_LINE_SIZE - 1;
     iteration_report = uci_report_iteration;
     std::snprintf(good_position, sizeof good_position, "position startpos");
 
     for (;;) {
-        if (read_input_line(line, sizeof line) < 0) return EXIT_UCI_QUIT;
-        std::memcpy(raw_line, line, sizeof line);
+        const int length = read_whole_line(line, sizeof line);
+        if (length == INPUT_END) {
+            pay_owed_bestmove();
+            return EXIT_UCI_QUIT;
+        }
+        if (length == INPUT_LINE_TOO_LONG) {
+            // Not a word of it is taken: its rest never becomes a command.
+            char text[96];
+            std::snprintf(text, sizeof text, "a line longer than %d characters is ignored", UCI_LINE_SIZE - 1);
+            info_string(text);
+            continue;
+        }
+        std::memcpy(raw_line, line, static_cast<size_t>(length) + 1);
         split_words(line);
         if (token_count == 0) continue;
         const char* command = tokens[0];
+        if (std::strcmp(command, "stop") == 0 || std::strcmp(command, "go") == 0 || std::strcmp(command, "quit") == 0)
+            pay_owed_bestmove();
         if (std::strcmp(command, "uci") == 0) {
             print_identity();
         } else if (std::strcmp(command, "isready") == 0) {

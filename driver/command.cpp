@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/notation.h"
 #include "book/book.h"
 #include "driver/engine.h"
@@ -95,9 +96,14 @@ int edit_piece_type(char ch) {
 }
 
 // The edit sub-protocol: "#" clears, "c" switches colour, "." ends, and a
-// piece letter with a square places a piece. COMMAND_QUIT at the end of the
-// input, otherwise READ_NEXT_LINE.
+// piece letter with a square places a piece. A placement that cannot be a
+// position of a game (as the FEN loader refuses it) is refused with a line
+// on standard error, and the board is the one the edit began with, as after
+// an edit that changed nothing. COMMAND_QUIT at the end of the input,
+// otherwise READ_NEXT_LINE.
 int run_edit() {
+    int before_edit[64];
+    std::memcpy(before_edit, board, sizeof board);
     int sign = 1;
     for (;;) {
         if (read_input_line(edit_line, INPUT_LINE_SIZE) < 0) return COMMAND_QUIT;
@@ -120,6 +126,11 @@ int run_edit() {
         const char rank = edit_line[2];
         if (rank < '1' || rank > '8') continue;
         board[(rank - '1') * 8 + (file - 'a')] = sign * type;
+    }
+    char fault[FEN_ERROR_SIZE];
+    if (setup_fault(board, side_to_move, fault, sizeof fault)) {
+        std::fprintf(stderr, "Illegal position (%s)\n", fault);
+        std::memcpy(board, before_edit, sizeof board);
     }
     setup_position();
     game_position_changed();

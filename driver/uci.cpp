@@ -19,7 +19,6 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
-#include "movegen/attack.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -178,13 +177,6 @@ bool set_position() {
             char text[FEN_ERROR_SIZE + 64];
             std::snprintf(text, sizeof text, "bad FEN, %s; the position is unchanged", error);
             info_string(text);
-            return false;
-        }
-        // The loader takes any placement with one king a side, as an edit
-        // does; a position whose side not to move stands in check cannot
-        // arise in a game, and the search would take the king.
-        if (is_attacked(king_square[side_to_move ^ 1], side_to_move ^ 1)) {
-            info_string("bad FEN, side to move: the side not to move is in check; the position is unchanged");
             return false;
         }
     } else {

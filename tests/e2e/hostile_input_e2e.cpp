@@ -200,5 +200,59 @@ TEST(SearchFloods, AnEndlessLineDuringGoInfiniteWaitsForStop) {
     EXPECT_EQ(before, "info string a line longer than 65535 characters is ignored\n");
 }
 
+// --- impossible set-ups ------------------------------------------------------------
+
+struct ImpossibleSetUp {
+    const char* fen;
+    const char* fault;
+};
+
+const ImpossibleSetUp IMPOSSIBLE[] = {
+    {"8/8/8/3kK3/8/8/8/8 w - - 0 1", "side to move: the side not to move is in check"},
+    {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "side to move: the side not to move is in check"},
+    {"4k3/8/8/8/8/8/4r3/4K3 b - - 0 1", "side to move: the side not to move is in check"},
+    {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "placement: a pawn stands on a8"},
+    {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "placement: a pawn stands on a1"},
+};
+
+// Version 2 "setboard" refuses what UCI refuses, with an error line, and
+// keeps the position: "go" plays White's first move, never "e5d5".
+TEST(ImpossibleSetUps, SetboardRefusesThemAndKeepsThePosition) {
+    for (const ImpossibleSetUp& c : IMPOSSIBLE) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(start_v2(e));
+        ASSERT_TRUE(e.send("new"));
+        ASSERT_TRUE(e.send("force"));
+        ASSERT_TRUE(e.send(std::string("setboard ") + c.fen));
+        ASSERT_TRUE(e.send("st 0.1"));
+        ASSERT_TRUE(e.send("go"));
+        std::string move;
+        ASSERT_TRUE(engine_move(e, &move));
+        EXPECT_NE(e.out().find(std::string("Error (bad FEN: ") + c.fault + "): " + c.fen + "\n"), std::string::npos)
+            << e.out();
+        EXPECT_TRUE(from_rank(move, "12")) << move;
+    }
+}
+
+// UCI names the fault in an "info string" and keeps the last good position.
+TEST(ImpossibleSetUps, UciPositionRefusesThemAndKeepsThePosition) {
+    EngineProcess e;
+    ASSERT_TRUE(start_uci(e));
+    for (const ImpossibleSetUp& c : IMPOSSIBLE) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(e.send("position startpos moves e2e4"));
+        ASSERT_TRUE(e.send(std::string("position fen ") + c.fen));
+        ASSERT_TRUE(e.send("isready"));
+        std::string before;
+        ASSERT_TRUE(e.expect_line(Stream::Out, "readyok", &before));
+        EXPECT_EQ(before, std::string("info string bad FEN, ") + c.fault + "; the position is unchanged\n");
+        ASSERT_TRUE(e.send("go depth 1"));
+        std::string move;
+        ASSERT_TRUE(bestmove(e, &move));
+        EXPECT_TRUE(from_rank(move, "78")) << move;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -200,6 +200,31 @@ TEST(SearchFloods, AnEndlessLineDuringGoInfiniteWaitsForStop) {
     EXPECT_EQ(before, "info string a line longer than 65535 characters is ignored\n");
 }
 
+// --- blank lines first ------------------------------------------------------------
+
+// Blank lines before the first command choose no protocol: a "uci" after
+// them still selects UCI, and an xboard interface sees what it always saw.
+TEST(BlankFirstLines, TheFirstLineThatIsNotBlankChooses) {
+    const std::string blanks = "\n  \t\n\r\n" + std::string(300, ' ') + "\n";
+    EngineProcess u;
+    ASSERT_TRUE(u.start({"-n"}));
+    ASSERT_TRUE(u.send_raw(blanks + "uci\n"));
+    ASSERT_TRUE(u.expect_line(Stream::Out, "uciok"));
+    ASSERT_TRUE(u.send("isready"));
+    ASSERT_TRUE(u.expect_line(Stream::Out, "readyok"));
+
+    EngineProcess x;
+    ASSERT_TRUE(x.start({"-n"}));
+    ASSERT_TRUE(x.send_raw(blanks));
+    std::string before;
+    ASSERT_TRUE(x.sync(&before));
+    EXPECT_EQ(before.substr(before.find('\n') + 1), "") << "nothing after the banner but the feature line";
+    EXPECT_EQ(x.take_unread(Stream::Err).find("Illegal"), std::string::npos);
+    ASSERT_TRUE(x.send("uci"));
+    ASSERT_TRUE(x.sync(&before));
+    EXPECT_EQ(before, "") << "a later uci is a line like any other to version 1";
+}
+
 // --- impossible set-ups ------------------------------------------------------------
 
 struct ImpossibleSetUp {

@@ -270,9 +270,13 @@ int handle_command() {
         const int kept = std::min(length, COMMAND_LINE_SIZE - 1);
         std::memcpy(command_line, input_line, static_cast<size_t>(kept));
         command_line[kept] = '\0';
+        const bool cut = length == INPUT_LINE_SIZE - 1 && input_line[length - 1] != '\n';
         input_line[0] = '\0';
 
         const int code = interpret_line(command_line);
+        // A "protover" line cut into pieces: version 2 takes whole lines
+        // only, so the rest of this one is no command either.
+        if (protocol == PROTOCOL_XBOARD_2 && cut) read_whole_line(input_line, INPUT_LINE_SIZE);
         if (code != READ_NEXT_LINE) return code;
     }
 }

@@ -375,6 +375,3 @@ bool wait_for_stopping_input() {
     }
 }
 
-bool input_queue_blocked() {
-    return search_input_classifier != nullptr && scan_search_input() == SearchInput::BLOCKED;
-}

@@ -116,8 +116,6 @@ extern int search_unbounded;          // 1 while a search runs that only a line 
 // when the queue is full of lines that do not stop a search: the line that
 // does cannot be seen before they are read.
 bool wait_for_stopping_input();
-// The queue is full of lines that do not stop a search (see above).
-bool input_queue_blocked();
 
 // Puts line (at most INPUT_LINE_QUEUE_SIZE - 1 characters) back in front of
 // the input, as the next line read_input_line gives. Used once, for the

@@ -327,13 +327,11 @@ void handle_go() {
     if (code != 0) std::snprintf(text, sizeof text, "0000");
     else move_text(text, best);
     // "go infinite" answers only after "stop" (or "quit"), even when the
-    // search has ended on its own. A search without limits has also ended
-    // when the lines sent during it filled the input queue before a "stop"
-    // could be seen: its answer is owed then, the lines are read and done
-    // as after the answer, and the answer goes out when the "stop" comes.
-    const bool stop_hidden = g.infinite ? !wait_for_stopping_input()
-                                        : limits_unbounded(limits) && input_queue_blocked();
-    if (stop_hidden) {
+    // search has ended on its own. It has also ended when the lines sent
+    // during it filled the input queue before a "stop" could be seen: its
+    // answer is owed then, the lines are read and done as after the answer,
+    // and the answer goes out when the "stop" comes.
+    if (g.infinite && !wait_for_stopping_input()) {
         std::snprintf(owed_bestmove, sizeof owed_bestmove, "%s", text);
         return;
     }

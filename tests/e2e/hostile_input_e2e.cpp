@@ -4,6 +4,7 @@
 // on its own, impossible set-ups, and blank lines before the first command.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,20 @@ TEST(OverlongLines, VersionTwoDiscardsTheWholeLineWithOneError) {
     EXPECT_EQ(count_of(before, "Error (line longer than 254 characters): CCCC"), 1u);
 }
 
+// The line that switches to version 2 is read in version 1's pieces; its
+// rest is not taken as a line of version 2.
+TEST(OverlongLines, TheRestOfALongProtoverLineIsNoCommand) {
+    EngineProcess e;
+    ASSERT_TRUE(e.start_ready({"-n"}));
+    ASSERT_TRUE(e.send("protover 2" + std::string(244, ' ') + "quit"));
+    ASSERT_TRUE(e.expect(Stream::Out, V2_FEATURES_END));
+    std::string before;
+    ASSERT_TRUE(e.send("ping 1"));
+    ASSERT_TRUE(e.expect_line(Stream::Out, "pong 1", &before));
+    EXPECT_EQ(before, "");
+    EXPECT_TRUE(e.running());
+}
+
 // UCI takes lines long enough for the longest game and discards longer ones
 // whole, with one "info string"; none of their text becomes a command.
 TEST(OverlongLines, UciTakesLongLinesAndDiscardsLongerOnesWhole) {
@@ -177,6 +192,29 @@ TEST(SearchFloods, GoInfiniteAnswersOnlyAfterStopWhateverComesFirst) {
     ASSERT_TRUE(e.send("go depth 1"));
     ASSERT_TRUE(bestmove(e, &move));
     EXPECT_TRUE(from_rank(move, "78")) << move;
+}
+
+// A search with a limit goes on to it while the queue is full: the engine
+// stops reading, not searching, and reads every line afterwards.
+TEST(SearchFloods, ASearchWithALimitRunsToItWhileTheQueueIsFull) {
+    EngineProcess e;
+    ASSERT_TRUE(start_uci(e));
+    ASSERT_TRUE(e.send("position startpos"));
+    std::string flood;
+    for (int i = 0; i < 6000; i++) flood += "position startpos moves d2d4 d7d5 g1f3 g8f6 c2c4 e7e6 b1c3\n";
+    ASSERT_GT(flood.size(), 300000u);
+    ASSERT_TRUE(e.send("go depth 8"));
+    ASSERT_TRUE(e.send_raw(flood));
+    std::string move, before;
+    ASSERT_TRUE(bestmove(e, &move, &before));
+    EXPECT_NE(before.find("info depth 8 "), std::string::npos) << "the search ended before its depth";
+    // The flood's position is the one set up: the reply to 4. Nc3 is legal.
+    ASSERT_TRUE(e.send("go depth 1"));
+    ASSERT_TRUE(bestmove(e, &move));
+    ASSERT_TRUE(e.send("position startpos moves d2d4 d7d5 g1f3 g8f6 c2c4 e7e6 b1c3 " + move));
+    ASSERT_TRUE(e.send("isready"));
+    ASSERT_TRUE(e.expect_line(Stream::Out, "readyok", &before));
+    EXPECT_EQ(before, "") << move;
 }
 
 // A line without its end, longer than any the engine takes, is no reason to

@@ -284,20 +284,24 @@ TEST_F(SearchInputTest, AFullQueueStopsTheReadingNotTheSearch) {
     ASSERT_GT(all.size(), 131072u);
     const pid_t child = write_in_child(fds_[1], all);
     ASSERT_GE(child, 0);
-    // A search with limits goes on while the rest waits in the pipe.
-    bool blocked = false;
-    for (int polls = 0; polls < 5000 && !blocked; polls++) {
+    // A search with limits goes on while the queue fills.
+    for (int polls = 0; polls < 200; polls++) {
         ASSERT_FALSE(poll_stops()) << "poll " << polls;
-        blocked = input_queue_blocked();
-        if (!blocked) usleep(1000);
+        usleep(1000);
     }
-    ASSERT_TRUE(blocked);
+    // One that no limit ends is stopped once the queue is full (nothing else
+    // can stop it here), so that the lines get read.
+    search_unbounded = 1;
+    bool stopped = false;
+    for (int polls = 0; polls < 5000 && !stopped; polls++) {
+        stopped = poll_stops();
+        if (!stopped) usleep(1000);
+    }
+    search_unbounded = 0;
+    ASSERT_TRUE(stopped);
+    // Full, with limits: the search goes on, the rest waits in the pipe.
     EXPECT_FALSE(poll_stops());
     EXPECT_FALSE(wait_for_stopping_input()) << "no stopping line can be seen: the wait says so at once";
-    // A search that no limit ends is stopped, so that the lines get read.
-    search_unbounded = 1;
-    EXPECT_TRUE(poll_stops());
-    search_unbounded = 0;
     // None is lost or reordered.
     std::string read_back;
     for (int i = 0; i < 20000; i++) read_back += line();

@@ -160,8 +160,8 @@ enum class SearchInput {
 };
 
 // Classifies the complete lines waiting, in order, with the installed
-// classifier. A line longer than input_line_limit is queued unclassified:
-// it is no command, the reader discards it.
+// classifier. A line longer than input_line_limit is no command (the reader
+// discards it): the classifier is shown an empty line in its place.
 SearchInput scan_search_input() {
     classified_end = std::max(classified_end, pending_start);
     if (stop_line_queued) return SearchInput::STOPS;
@@ -177,13 +177,11 @@ SearchInput scan_search_input() {
             return queue_full() ? SearchInput::BLOCKED : SearchInput::GOES_ON;
         }
         const int length = static_cast<int>(newline - start) + 1;
-        if (input_line_limit > 0 && length > input_line_limit) {
-            classified_end += length;
-            continue;
-        }
+        const bool overlong = input_line_limit > 0 && length > input_line_limit;
+        const char* text = overlong ? "\n" : start;
+        const int shown = overlong ? 1 : std::min(length, CLASSIFIED_LINE_SIZE - 1);
         char line[CLASSIFIED_LINE_SIZE];
-        const int shown = std::min(length, CLASSIFIED_LINE_SIZE - 1);
-        std::memcpy(line, start, static_cast<size_t>(shown));
+        std::memcpy(line, text, static_cast<size_t>(shown));
         line[shown] = '\0';
 
         switch (search_input_classifier(line)) {

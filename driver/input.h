@@ -37,8 +37,9 @@ int read_whole_line(char* out, int size);
 // reads whole (the size - 1 of its read_whole_line); 0 for version 1, whose
 // lines are split. While a search runs, a longer line waiting is kept in the
 // queue only as its first input_line_limit characters and its newline (the
-// reader discards it anyway), so no line fills the queue, and it is queued
-// for the reader without being classified. At most MAX_INPUT_LINE_LIMIT.
+// reader discards it anyway), so no line fills the queue, and the classifier
+// is shown an empty line ("\n") in its place: none of its text is a
+// command. At most MAX_INPUT_LINE_LIMIT.
 constexpr int MAX_INPUT_LINE_LIMIT = 65535;
 extern int input_line_limit;
 

@@ -99,17 +99,22 @@ TEST(OverlongLines, VersionTwoDiscardsTheWholeLineWithOneError) {
     EXPECT_TRUE(from_rank(move, "12")) << move;
 
     // A line that fits is still taken, and a longer one during analysis
-    // gives one error line, not one per piece of it.
+    // neither ends it nor gives more than one error line.
     ASSERT_TRUE(e.send("name " + std::string(240, 'B')));
     ASSERT_TRUE(e.send("analyze"));
     ASSERT_TRUE(e.send_raw(std::string(200000, 'C')));
     e.collect_for(300);
     ASSERT_TRUE(e.send(""));
+    ASSERT_TRUE(e.expect(Stream::Out, "Error (line longer than 254 characters): CCCC", &before));
+    // The analysis went on, and starts again after the line: "." is answered.
+    ASSERT_TRUE(e.send("."));
+    std::string after;
+    ASSERT_TRUE(e.expect(Stream::Out, "stat01: ", &after));
     ASSERT_TRUE(e.send("exit"));
     ASSERT_TRUE(e.send("ping 2"));
-    ASSERT_TRUE(e.expect_line(Stream::Out, "pong 2", &before));
-    EXPECT_EQ(count_of(before, "Error ("), 1u) << before.substr(0, 2000);
-    EXPECT_EQ(count_of(before, "Error (line longer than 254 characters): CCCC"), 1u);
+    std::string last;
+    ASSERT_TRUE(e.expect_line(Stream::Out, "pong 2", &last));
+    EXPECT_EQ(count_of(before + after + last, "Error ("), 0u) << "one error line for the whole line";
 }
 
 // The line that switches to version 2 is read in version 1's pieces; its

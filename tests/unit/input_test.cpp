@@ -318,8 +318,9 @@ TEST_F(SearchInputTest, AFullQueueStopsTheReadingNotTheSearch) {
 }
 
 // A line longer than the front end takes is kept in the queue only as its
-// start, never classified (its first word is no command), and read as one
-// discarded line; the lines after it are classified as usual.
+// start, shown to the classifier as an empty line (its first word is no
+// command), and read as one discarded line; the lines after it are
+// classified as usual.
 TEST_F(SearchInputTest, AnOverlongLineNeitherFillsTheQueueNorIsClassified) {
     input_line_limit = 254;
     const std::string overlong = "stop " + std::string(200000, 'A') + "quit";
@@ -335,7 +336,7 @@ TEST_F(SearchInputTest, AnOverlongLineNeitherFillsTheQueueNorIsClassified) {
     put("\nping 1\nstop\n");
     EXPECT_TRUE(poll_stops());
     EXPECT_EQ(answered, 1);
-    EXPECT_EQ(classified, "ping 1\nstop\n");
+    EXPECT_EQ(classified, "\nping 1\nstop\n") << "the overlong line is shown as an empty one";
     char buffer[255];
     EXPECT_EQ(read_whole_line(buffer, sizeof buffer), INPUT_LINE_TOO_LONG);
     EXPECT_EQ(std::string(buffer), overlong.substr(0, 254));

@@ -68,6 +68,16 @@ size_t count_of(const std::string& text, const std::string& part) {
     return e.next_line(Stream::Out, move);
 }
 
+// Waits for a thinking line of version 2 (it starts with its depth).
+::testing::AssertionResult thinking_line(EngineProcess& e) {
+    for (;;) {
+        std::string line;
+        auto next = e.next_line(Stream::Out, &line);
+        if (!next) return next;
+        if (!line.empty() && line[0] >= '1' && line[0] <= '9') return ::testing::AssertionSuccess();
+    }
+}
+
 bool from_rank(const std::string& move, const char* ranks) {
     return move.size() >= 4 && std::string(ranks).find(move[1]) != std::string::npos;
 }
@@ -101,12 +111,15 @@ TEST(OverlongLines, VersionTwoDiscardsTheWholeLineWithOneError) {
     // A line that fits is still taken, and a longer one during analysis
     // neither ends it nor gives more than one error line.
     ASSERT_TRUE(e.send("name " + std::string(240, 'B')));
+    ASSERT_TRUE(e.send("post"));
     ASSERT_TRUE(e.send("analyze"));
+    ASSERT_TRUE(thinking_line(e));
     ASSERT_TRUE(e.send_raw(std::string(200000, 'C')));
     e.collect_for(300);
     ASSERT_TRUE(e.send(""));
     ASSERT_TRUE(e.expect(Stream::Out, "Error (line longer than 254 characters): CCCC", &before));
     // The analysis went on, and starts again after the line: "." is answered.
+    ASSERT_TRUE(thinking_line(e));
     ASSERT_TRUE(e.send("."));
     std::string after;
     ASSERT_TRUE(e.expect(Stream::Out, "stat01: ", &after));

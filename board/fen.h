@@ -14,13 +14,15 @@ constexpr size_t FEN_ERROR_SIZE = 96;
 // clock becomes halfmove_clock_base (the fifty-move rule counts from it) and
 // the fullmove number game_ply_base, so that game_ply_base + game_ply is the
 // half-move count of the game. The position keys are not recorded: the
-// caller's game_position_changed() does that. Returns 1 on success; 0 for a malformed FEN,
-// with the position unchanged and, when error is given, a text naming the
-// field and the fault ("castling: 'X' is not K, Q, k or q").
+// caller's game_position_changed() does that. Returns 1 on success; 0 for a
+// malformed FEN or one of a position no game reaches, with the position
+// unchanged and, when error is given, a text naming the field and the fault
+// ("castling: 'X' is not K, Q, k or q").
 //
 // Accepted: the placement (eight ranks of exactly eight files) of a position
-// that setup_fault finds nothing wrong with, "w" or "b", the castling field ("-" or K, Q, k, q each at most once; a right whose
-// king or rook is not at home is dropped), the en-passant field ("-" or a
+// that setup_fault finds nothing wrong with, "w" or "b", the castling field
+// ("-" or K, Q, k, q each at most once; a right whose king or rook is not at
+// home is dropped), the en-passant field ("-" or a
 // square behind a pawn of the side not to move that can just have made its
 // double step), then optionally the halfmove clock and the fullmove number
 // (digits). Fields are separated by blanks or tabs.
@@ -36,5 +38,5 @@ int setup_fault(const int* squares, int side, char* error = nullptr, size_t erro
 
 // Writes the colour-flipped twin of fen into out (ranks mirrored, colours and
 // side to move swapped, castling rights and en-passant square mirrored).
-// Returns 1, or 0 when fen is malformed or out is too small.
+// Returns 1, or 0 when load_fen would refuse fen or out is too small.
 int mirror_fen(const char* fen, char* out, size_t out_size);

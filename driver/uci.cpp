@@ -40,7 +40,7 @@ constexpr int FEN_TEXT_SIZE = 256;
 char line[UCI_LINE_SIZE];               // the command being read, split into words in place
 char raw_line[UCI_LINE_SIZE];           // the same command as it was read
 char good_position[UCI_LINE_SIZE];      // the last "position" command that was set up in full
-char owed_bestmove[MOVE_TEXT_SIZE];      // the answer of a search that "stop" has not been seen for; "" when none
+char owed_bestmove[MOVE_TEXT_SIZE];     // the answer of a search that "stop" has not been seen for; "" when none
 
 // The words of line, split in place.
 char* tokens[MAX_TOKENS];

@@ -194,6 +194,9 @@ inline bool game_move_allowed() { return game_ply < GAME_PLY_LIMIT; }
 // Derives king squares, castle_word[0] and the piece sets and terms from
 // board and restarts the game history at ply 0 (with no half-moves before it).
 void setup_position();
+// The piece sets of any placement of 64 piece codes (collect_position_sets
+// takes those of board[]).
+PieceSets sets_of_placement(const int* squares);
 // Rebuilds piece_sets and position_terms from board[] alone (after board[] or
 // piece_terms was written directly).
 void collect_position_sets();

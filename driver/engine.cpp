@@ -121,6 +121,11 @@ void announce_result(int code) {
     std::fflush(stdout);
 }
 
+bool limits_unbounded(const SearchLimits& limits) {
+    return limits.budget_cs >= NO_TIME_LIMIT && limits.hard_limit_cs >= NO_TIME_LIMIT &&
+           limits.depth >= MAX_DEPTH_SETTING && limits.nodes == NO_NODE_LIMIT;
+}
+
 int search_for_move(const SearchLimits& limits, Move* best) {
     const int t = now_centis();
     search_start_cs = t;
@@ -135,6 +140,7 @@ int search_for_move(const SearchLimits& limits, Move* best) {
     search_time_limit = limits.hard_limit_cs;
     search_node_limit = limits.nodes;
     search_deadline = limits.deadline_cs;
+    search_unbounded = limits_unbounded(limits) ? 1 : 0;
 
     SearchOutcome outcome{};
     const int code = search_move(&outcome);
@@ -145,6 +151,7 @@ int search_for_move(const SearchLimits& limits, Move* best) {
     search_deadline = saved_deadline;
     search_time_limit = NO_TIME_LIMIT;
     search_node_limit = NO_NODE_LIMIT;
+    search_unbounded = 0;
     return code;
 }
 

@@ -36,6 +36,9 @@ struct SearchLimits {
     long long nodes;      // node limit, checked at each poll (NO_NODE_LIMIT for none)
     int deadline_cs;      // the clock's end, which even the first iteration keeps (NO_TIME_LIMIT for none)
 };
+// No limit ends a search with these limits: only a line does ("go
+// infinite", analysis).
+bool limits_unbounded(const SearchLimits& limits);
 // A search of the current position for the side to move, as a front end
 // asks for it: starts the clock and reseeds the random generator as the
 // engine's turn does, makes the engine the side to move, applies the limits

@@ -69,19 +69,28 @@ bool same_terms(const PieceTerms& a, const PieceTerms& b) {
 
 // The sets and terms of pos.board[] as collect_position_sets builds them.
 void sets_of_board(PieceSets& sets, PieceTerms& terms) {
-    sets = PieceSets{};
+    sets = sets_of_placement(pos.board);
     terms = PieceTerms{0, 0};
     for (int square = A1; square <= H8; square++) {
         const int code = pos.board[square];
-        if (code == EMPTY) continue;
-        sets.occupied |= square_bit(square);
-        if (code < -KING || code > KING) continue;
-        sets.by_code[code_index(code)] |= square_bit(square);
+        if (code == EMPTY || code < -KING || code > KING) continue;
         terms += piece_terms[code_index(code)][square];
     }
 }
 
 }  // namespace
+
+PieceSets sets_of_placement(const int* squares) {
+    PieceSets sets{};
+    for (int square = A1; square <= H8; square++) {
+        const int code = squares[square];
+        if (code == EMPTY) continue;
+        sets.occupied |= square_bit(square);
+        if (code < -KING || code > KING) continue;
+        sets.by_code[code_index(code)] |= square_bit(square);
+    }
+    return sets;
+}
 
 void collect_position_sets() {
     sets_of_board(pos.piece_sets, pos.position_terms);

@@ -306,6 +306,9 @@ inline bool game_move_allowed() { return pos.game_ply < GAME_PLY_LIMIT; }
 // board and restarts the game history at ply 0 (with no half-moves before
 // it). The side to move is set by the caller.
 void setup_position(int lost_rights = 0);
+// The piece sets of any placement of 64 piece codes (collect_position_sets
+// takes those of board[]).
+PieceSets sets_of_placement(const int* squares);
 // Rebuilds piece_sets and position_terms from board[] alone (after board[] or
 // piece_terms was written directly).
 void collect_position_sets();

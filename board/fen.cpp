@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "movegen/attack.h"
 
 namespace {
 
@@ -179,19 +180,6 @@ bool parse_fen(const char* fen, FenPosition* f, FenFault* fault) {
 
     p = parse_placement(p, f->squares, fault);
     if (p == nullptr) return false;
-    int white_kings = 0, black_kings = 0;
-    for (int s = 0; s < 64; s++) {
-        if (f->squares[s] == KING) white_kings++;
-        if (f->squares[s] == -KING) black_kings++;
-    }
-    if (white_kings != 1) {
-        fail(fault, "placement", "White has %d kings instead of one", white_kings);
-        return false;
-    }
-    if (black_kings != 1) {
-        fail(fault, "placement", "Black has %d kings instead of one", black_kings);
-        return false;
-    }
 
     p = skip_blanks(p);
     if ((*p != 'w' && *p != 'b') || !at_field_end(p[1])) {
@@ -240,10 +228,52 @@ bool parse_fen(const char* fen, FenPosition* f, FenFault* fault) {
         fail(fault, "fullmove number", "text follows the last field");
         return false;
     }
-    return true;
+    // A well-formed text of a position no game can reach.
+    return setup_fault(f->squares, f->side, fault->text, sizeof fault->text) == 0;
 }
 
 }  // namespace
+
+int setup_fault(const int* squares, int side, char* error, size_t error_size) {
+    FenFault fault{};
+    int kings[2] = {0, 0};
+    int king_at[2] = {0, 0};
+    for (int s = A1; s <= H8; s++) {
+        const int code = squares[s];
+        if (code == KING || code == -KING) {
+            const int colour = code > 0 ? WHITE : BLACK;
+            kings[colour]++;
+            king_at[colour] = s;
+        }
+    }
+    bool found = false;
+    if (kings[WHITE] != 1) {
+        fail(&fault, "placement", "White has %d kings instead of one", kings[WHITE]);
+        found = true;
+    } else if (kings[BLACK] != 1) {
+        fail(&fault, "placement", "Black has %d kings instead of one", kings[BLACK]);
+        found = true;
+    }
+    for (int s = A1; s <= H8 && !found; s++) {
+        const int rank = rank_of(s);
+        if ((squares[s] == PAWN || squares[s] == -PAWN) && (rank == 0 || rank == 7)) {
+            fail(&fault, "placement", "a pawn stands on %c%d", 'a' + file_of(s), rank + 1);
+            found = true;
+        }
+    }
+    if (!found) {
+        // The attack test reads the position's piece sets: the placement's
+        // stand in for them for this one question.
+        const PieceSets live = pos.piece_sets;
+        pos.piece_sets = sets_of_placement(squares);
+        const int other = side ^ 1;
+        found = is_attacked(king_at[other], other) != 0;
+        pos.piece_sets = live;
+        if (found) fail(&fault, "side to move", "the side not to move is in check");
+    }
+    if (found && error != nullptr && error_size > 0) std::snprintf(error, error_size, "%s", fault.text);
+    return found ? 1 : 0;
+}
 
 int load_fen(const char* fen, char* error, size_t error_size) {
     FenPosition f;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/notation.h"
 #include "book/book.h"
 #include "driver/engine.h"
@@ -96,9 +97,14 @@ int edit_piece_type(char ch) {
 }
 
 // The edit sub-protocol: "#" clears, "c" switches colour, "." ends, and a
-// piece letter with a square places a piece. COMMAND_QUIT at the end of the
-// input, otherwise READ_NEXT_LINE.
+// piece letter with a square places a piece. A placement that cannot be a
+// position of a game (as the FEN loader refuses it) is refused with a line
+// on standard error, and the board is the one the edit began with, as after
+// an edit that changed nothing. COMMAND_QUIT at the end of the input,
+// otherwise READ_NEXT_LINE.
 int run_edit() {
+    int before_edit[64];
+    std::memcpy(before_edit, pos.board, sizeof pos.board);
     int sign = 1;
     for (;;) {
         if (read_input_line(edit_line, INPUT_LINE_SIZE) < 0) return COMMAND_QUIT;
@@ -121,6 +127,11 @@ int run_edit() {
         const char rank = edit_line[2];
         if (rank < '1' || rank > '8') continue;
         pos.board[(rank - '1') * 8 + (file - 'a')] = sign * type;
+    }
+    char fault[FEN_ERROR_SIZE];
+    if (setup_fault(pos.board, pos.side_to_move, fault, sizeof fault)) {
+        std::fprintf(stderr, "Illegal position (%s)\n", fault);
+        std::memcpy(pos.board, before_edit, sizeof pos.board);
     }
     setup_position();
     game_position_changed();
@@ -234,15 +245,26 @@ int clock_deadline(int64_t clock_cs) {
 int handle_command() {
     // A plain loop: every line that does not end the sequence leads to the next.
     for (;;) {
+        // Version 2 takes whole lines only: the rest of a line too long is
+        // never read as a command of its own.
+        if (protocol == PROTOCOL_XBOARD_2) {
+            const int length = read_whole_line(input_line, INPUT_LINE_SIZE);
+            if (length == INPUT_END) return COMMAND_QUIT;
+            if (length == INPUT_LINE_TOO_LONG) return xboard2_line_too_long(input_line);
+            return xboard2_line(input_line);
+        }
         const int length = read_input_line(input_line, INPUT_LINE_SIZE);
         if (length < 0) return COMMAND_QUIT;  // end of input: end as after "quit"
-        if (protocol == PROTOCOL_XBOARD_2) return xboard2_line(input_line);
         const int kept = std::min(length, COMMAND_LINE_SIZE - 1);
         std::memcpy(command_line, input_line, static_cast<size_t>(kept));
         command_line[kept] = '\0';
+        const bool cut = length == INPUT_LINE_SIZE - 1 && input_line[length - 1] != '\n';
         input_line[0] = '\0';
 
         const int code = interpret_line(command_line);
+        // A "protover" line cut into pieces: version 2 takes whole lines
+        // only, so the rest of this one is no command either.
+        if (protocol == PROTOCOL_XBOARD_2 && cut) read_whole_line(input_line, INPUT_LINE_SIZE);
         if (code != READ_NEXT_LINE) return code;
     }
 }

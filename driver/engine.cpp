@@ -110,17 +110,24 @@ void announce_result(int code) {
     std::fflush(stdout);
 }
 
+bool limits_unbounded(const SearchLimits& limits) {
+    return limits.budget_cs >= NO_TIME_LIMIT && limits.hard_limit_cs >= NO_TIME_LIMIT &&
+           limits.depth >= MAX_DEPTH_SETTING && limits.nodes == NO_NODE_LIMIT;
+}
+
 int search_for_move(const SearchLimits& limits, Move* best) {
     const int t = now_centis();
     search_start_cs = t;
     std::srand(static_cast<unsigned>(t));
     engine_side = pos.side_to_move;
+    search_unbounded = limits_unbounded(limits) ? 1 : 0;
 
     game_search = engine_search_context(limits);
     note_input_at_search_start();
     SearchOutcome outcome{};
     const int code = search_move(game_search, &outcome);
     if (code == 0) *best = move_list[0][outcome.index];
+    search_unbounded = 0;
     return code;
 }
 

@@ -64,6 +64,9 @@ struct SearchLimits {
 // The context of a search of the engine's under limits: the settings' window
 // and noise, the clock's ceiling, the input poll and the installed report.
 SearchContext engine_search_context(const SearchLimits& limits);
+// No limit ends a search with these limits: only a line does ("go
+// infinite", analysis).
+bool limits_unbounded(const SearchLimits& limits);
 // A search of the current position for the side to move, as a front end
 // asks for it: starts the clock and reseeds the random generator as the
 // engine's turn does, makes the engine the side to move and runs search_move

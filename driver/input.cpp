@@ -24,6 +24,8 @@ int input_is_pipe;
 int search_start_cs;
 InputClassifier search_input_classifier;
 int search_held;
+int input_line_limit;
+int search_unbounded;
 int search_time_limit = NO_TIME_LIMIT;
 int search_deadline = NO_TIME_LIMIT;
 
@@ -33,8 +35,10 @@ namespace {
 // classified: they stay in it, in order, until read_input_line hands them
 // out, and the look-ahead for a "quit" while the first iteration runs
 // (session_end_waiting). A read never fills the last INPUT_LINE_QUEUE_SIZE
-// bytes, so a line can always be put back in front.
-constexpr int PENDING_SIZE = 65536;
+// bytes, so a line can always be put back in front. It holds a line of the
+// longest length a front end takes, with room to spare for the lines
+// queued before it.
+constexpr int PENDING_SIZE = 262144;
 constexpr int READ_CHUNK = PENDING_SIZE - INPUT_LINE_QUEUE_SIZE;
 constexpr int64_t CENTIS_PER_SECOND = 100;
 constexpr int64_t NANOS_PER_CENTI = 10000000;
@@ -48,6 +52,10 @@ int input_ended;           // read() reported the end of the input (or an error)
 int classified_end;        // pending_start..classified_end: lines a search has classified and kept
 int stop_line_queued;      // a line among those stops the search
 int pending_at_search_start;  // bytes of pending not handed out when the search began
+int dropping_overlong;     // the last line in pending is longer than input_line_limit: the rest of it is dropped as it is read
+
+static_assert(PENDING_SIZE - INPUT_LINE_QUEUE_SIZE > MAX_INPUT_LINE_LIMIT + 1,
+              "the queue holds a line of the longest length a front end takes, and more");
 
 // Makes pending hold at least one byte, reading (and blocking) when it is
 // empty. False at the end of the input.
@@ -61,6 +69,8 @@ bool fill_pending() {
             pending_end = static_cast<int>(n);
             classified_end = 0;
             stop_line_queued = 0;
+            // The reader itself takes the rest of a line cut while queued.
+            dropping_overlong = 0;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -85,6 +95,32 @@ bool input_readable(int timeout_ms) {
     return ready != 0;  // a failing poll counts as readable: the read then tells
 }
 
+// The bytes from first to pending_end have just been read. A line longer
+// than input_line_limit keeps only its first input_line_limit characters
+// and its newline: the reader discards it whole all the same, and it can
+// never fill the queue.
+void drop_overlong_tail(int first) {
+    if (input_line_limit <= 0) return;
+    if (dropping_overlong) {
+        const void* newline = std::memchr(pending + first, '\n', static_cast<size_t>(pending_end - first));
+        if (newline == nullptr) {
+            pending_end = first;
+            return;
+        }
+        const int kept = static_cast<int>(static_cast<const char*>(newline) - pending);
+        std::memmove(pending + first, pending + kept, static_cast<size_t>(pending_end - kept));
+        pending_end -= kept - first;
+        dropping_overlong = 0;
+    }
+    // The start of the last line, which has no newline yet.
+    int tail = pending_end;
+    while (tail > pending_start && pending[tail - 1] != '\n') tail--;
+    if (pending_end - tail > input_line_limit) {
+        pending_end = tail + input_line_limit;
+        dropping_overlong = 1;
+    }
+}
+
 // Reads what is waiting into the free end of pending, without blocking,
 // until nothing more waits or the buffer is full. Moves the unread bytes to
 // the front first.
@@ -105,7 +141,9 @@ void read_waiting_input() {
             n = read(input_fd, pending + pending_end, static_cast<size_t>(room));
         } while (n < 0 && errno == EINTR);
         if (n > 0) {
+            const int first = pending_end;
             pending_end += static_cast<int>(n);
+            drop_overlong_tail(first);
         } else {
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = 1;
             return;
@@ -113,12 +151,22 @@ void read_waiting_input() {
     } while (input_readable(0));
 }
 
+// No more input fits in the queue.
+bool queue_full() { return pending_end - pending_start >= READ_CHUNK; }
+
+// What the lines waiting mean to a search.
+enum class SearchInput {
+    GOES_ON,  // no line stops it
+    STOPS,    // a stopping line is queued, or the input has ended
+    BLOCKED,  // the queue is full of lines that do not stop it: the input behind them is not read
+};
+
 // Classifies the complete lines waiting, in order, with the installed
-// classifier. True when the search must stop: a stopping line is queued, the
-// buffer is full, or the input has ended.
-bool take_search_input() {
+// classifier. A line longer than input_line_limit is no command (the reader
+// discards it): the classifier is shown an empty line in its place.
+SearchInput scan_search_input() {
     classified_end = std::max(classified_end, pending_start);
-    if (stop_line_queued) return true;
+    if (stop_line_queued) return SearchInput::STOPS;
     read_waiting_input();
     for (;;) {
         const char* start = pending + classified_end;
@@ -127,23 +175,26 @@ bool take_search_input() {
         if (newline == nullptr) {
             // Only a partial line, or nothing: wait for the rest, unless no
             // more can come or fit. A held search waits here for it.
-            if (input_ended || pending_end - pending_start >= READ_CHUNK) return true;
-            if (!search_held) return false;
+            if (input_ended) return SearchInput::STOPS;
+            if (queue_full()) return SearchInput::BLOCKED;
+            if (!search_held) return SearchInput::GOES_ON;
             input_readable(-1);
             read_waiting_input();
             continue;
         }
         const int length = static_cast<int>(newline - start) + 1;
+        const bool overlong = input_line_limit > 0 && length > input_line_limit;
+        const char* text = overlong ? "\n" : start;
+        const int shown = overlong ? 1 : std::min(length, CLASSIFIED_LINE_SIZE - 1);
         char line[CLASSIFIED_LINE_SIZE];
-        const int shown = std::min(length, CLASSIFIED_LINE_SIZE - 1);
-        std::memcpy(line, start, static_cast<size_t>(shown));
+        std::memcpy(line, text, static_cast<size_t>(shown));
         line[shown] = '\0';
 
         switch (search_input_classifier(line)) {
             case INPUT_STOP:
                 stop_line_queued = 1;
                 classified_end += length;
-                return true;
+                return SearchInput::STOPS;
             case INPUT_ANSWERED:
                 // Consumed: the lines behind it close up.
                 std::memmove(pending + classified_end, pending + classified_end + length,
@@ -157,13 +208,27 @@ bool take_search_input() {
     }
 }
 
+// The poll's view: a full queue stops only a search that no limit ends, so
+// that its lines get read; any other search goes on, and the input waits in
+// the system's pipe until the search is over.
+bool take_search_input() {
+    const SearchInput input = scan_search_input();
+    return input == SearchInput::STOPS || (input == SearchInput::BLOCKED && search_unbounded);
+}
+
+// After the reader handed out a line: lines handed out leave the queue a
+// search kept.
+void line_handed_out() {
+    if (pending_start >= classified_end) stop_line_queued = 0;
+}
+
 }  // namespace
 
 int read_input_line(char* out, int size) {
     assert(size >= 2);
     if (size < 2) {
         if (size == 1) out[0] = '\0';
-        return input_ended ? -1 : 0;
+        return input_ended ? INPUT_END : 0;
     }
     int count = 0;
     while (count < size - 1 && fill_pending()) {
@@ -172,9 +237,30 @@ int read_input_line(char* out, int size) {
         if (c == '\n') break;
     }
     out[count] = '\0';
-    // Lines handed out leave the queue a search kept.
-    if (pending_start >= classified_end) stop_line_queued = 0;
-    return count == 0 ? -1 : count;
+    line_handed_out();
+    return count == 0 ? INPUT_END : count;
+}
+
+int read_whole_line(char* out, int size) {
+    assert(size >= 2);
+    if (size < 2) {
+        if (size == 1) out[0] = '\0';
+        return input_ended ? INPUT_END : 0;
+    }
+    int count = 0;
+    bool any = false;
+    bool too_long = false;
+    while (fill_pending()) {
+        const char c = pending[pending_start++];
+        any = true;
+        if (count < size - 1) out[count++] = c;
+        else too_long = true;
+        if (c == '\n') break;
+    }
+    out[count] = '\0';
+    line_handed_out();
+    if (!any) return INPUT_END;
+    return too_long ? INPUT_LINE_TOO_LONG : count;
 }
 
 int unread_input_line(const char* line) {
@@ -201,6 +287,7 @@ void reset_input(int fd) {
     input_ended = 0;
     classified_end = 0;
     stop_line_queued = 0;
+    dropping_overlong = 0;
 }
 
 int centis_from_time(int64_t seconds, int64_t nanoseconds) {
@@ -295,10 +382,17 @@ bool poll_input_and_time(SearchContext& ctx, int budget) {
     return false;
 }
 
-void wait_for_stopping_input() {
+bool wait_for_stopping_input() {
     if (search_input_classifier == nullptr) {
         while (!input_waiting()) input_readable(-1);
-        return;
+        return true;
     }
-    while (!take_search_input()) input_readable(-1);
+    for (;;) {
+        switch (scan_search_input()) {
+            case SearchInput::STOPS: return true;
+            case SearchInput::BLOCKED: return false;
+            case SearchInput::GOES_ON: input_readable(-1); break;
+        }
+    }
 }
+

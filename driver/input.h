@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "search/context.h"
 
 extern int input_fd;          // descriptor the reader and the poll use (standard input)
@@ -12,10 +13,37 @@ extern int input_initialized; // the one-time probe of the input has been done
 extern int input_is_pipe;     // 1 when the input is not a terminal
 extern int search_start_cs;   // clock reading when the engine's turn began
 
+// Results of the line readers besides a count of characters.
+constexpr int INPUT_END = -1;            // the input has ended: no line
+constexpr int INPUT_LINE_TOO_LONG = -2;  // a line too long for the buffer was read and discarded
+
 // Reads one line into out (at most size - 1 characters, the newline included
 // when it fits, always terminated); a longer line is split and its rest is
-// the next line. Returns the number of characters, or -1 at end of input.
+// the next line (version 1 reads its lines this way). Returns the number of
+// characters, or INPUT_END.
 int read_input_line(char* out, int size);
+// Reads one whole line into out the same way, but a line of more than
+// size - 1 characters (its newline counted) is read to its end and
+// discarded: INPUT_LINE_TOO_LONG, with out holding its first size - 1
+// characters. Nothing of it is left to be read as another line. Returns the
+// number of characters, or INPUT_END.
+int read_whole_line(char* out, int size);
+
+// The longest line, in characters with its newline, that the front end
+// reads whole (the size - 1 of its read_whole_line); 0 for version 1, whose
+// lines are split. While a search runs, a longer line waiting is kept in the
+// queue only as its first input_line_limit characters and its newline (the
+// reader discards it anyway), so no line fills the queue, and the classifier
+// is shown an empty line ("\n") in its place: none of its text is a
+// command. At most MAX_INPUT_LINE_LIMIT, which holds a "position fen"
+// command with the moves of the longest game the engine keeps (six
+// characters a move at most, " e7e8q").
+constexpr int LONGEST_MOVE_WORD = 6;
+constexpr int POSITION_COMMAND_ROOM = 256;  // "position fen", the FEN and "moves"
+constexpr int MAX_INPUT_LINE_LIMIT = 131071;
+static_assert(MAX_INPUT_LINE_LIMIT >= POSITION_COMMAND_ROOM + LONGEST_MOVE_WORD * GAME_PLY_LIMIT,
+              "a UCI line holds the longest game");
+extern int input_line_limit;
 
 // Points the reader and the poll at fd and forgets everything buffered and
 // any end of input seen (tests and fuzzers feed the engine this way).
@@ -72,9 +100,13 @@ bool session_end_waiting();
 // The classifier sees at most the first CLASSIFIED_LINE_SIZE - 1 characters
 // of the line, its newline included when within them, always terminated. It
 // must not read input itself. The queued lines live in the reader's fixed
-// buffer: when it is full, or the input has ended, the search is stopped so
-// the lines get read. read_input_line hands out the queued lines first, in
-// their order, then the input that follows.
+// buffer. When the input has ended the search is stopped so the lines get
+// read. When the buffer is full, nothing more is read until the search is
+// over: the rest waits in the system's pipe, and the search goes on to its
+// limits, except one that has none (search_unbounded), which could then
+// never see the line that ends it: that search is stopped. read_input_line
+// hands out the queued lines first, in their order, then the input that
+// follows.
 //
 // Version 2, for example, installs one that stops on "?", "result", "new",
 // "force", "quit" (and in analysis "exit", moves, "setboard", "undo", "new"),
@@ -99,12 +131,15 @@ extern int search_time_limit;  // NO_TIME_LIMIT for none
 // No search of the game runs past it, its first iteration included. A front
 // end sets it with the clock it is told.
 extern int search_deadline;
+extern int search_unbounded;          // 1 while a search runs that only a line can end (no time, node or depth limit)
 
 // Blocks until input arrives that would stop a search (a line classified
-// INPUT_STOP, a full buffer or the end of input), classifying lines as the
+// INPUT_STOP or the end of input) and returns true, classifying lines as the
 // poll does meanwhile. For a search that must not end on its own ("go
-// infinite") and has: it waits for "stop" or "quit".
-void wait_for_stopping_input();
+// infinite") and has: it waits for "stop" or "quit". Returns false at once
+// when the queue is full of lines that do not stop a search: the line that
+// does cannot be seen before they are read.
+bool wait_for_stopping_input();
 
 // Puts line (at most INPUT_LINE_QUEUE_SIZE - 1 characters) back in front of
 // the input, as the next line read_input_line gives. Used once, for the

@@ -10,6 +10,13 @@ int protocol = PROTOCOL_XBOARD_1;
 
 namespace {
 
+// Nothing but blanks and the line end.
+bool is_blank_line(const char* line) {
+    for (const char* p = line; *p != '\0'; p++)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+    return true;
+}
+
 // "uci" alone on the line, blanks and the line end aside.
 bool is_uci_line(const char* line) {
     const char* p = line;
@@ -25,8 +32,12 @@ bool is_uci_line(const char* line) {
 void choose_protocol() {
     // The line is read as the interpreter reads its lines, and put back for
     // whichever front end runs: it is still the first line that one reads.
+    // Blank lines before it choose nothing; they are dropped, as the
+    // interpreter would read them without a word.
     char first[INPUT_LINE_SIZE];
-    if (read_input_line(first, INPUT_LINE_SIZE) < 0) return;  // no input at all: the interpreter sees its end
+    do {
+        if (read_input_line(first, INPUT_LINE_SIZE) < 0) return;  // no input at all: the interpreter sees its end
+    } while (is_blank_line(first));
     if (is_uci_line(first)) protocol = PROTOCOL_UCI;
     unread_input_line(first);
 }

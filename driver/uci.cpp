@@ -19,7 +19,6 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/report.h"
-#include "movegen/attack.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -48,6 +47,7 @@ char good_position[UCI_LINE_SIZE];      // the last "position" command that was 
 // about is not the one kept, and "go" plays no move for it.
 bool position_refused;
 int64_t go_start_ms;                    // the millisecond clock when the search of this "go" began
+char owed_bestmove[MOVE_TEXT_SIZE];     // the answer of a search that "stop" has not been seen for; "" when none
 
 // The words of line, split in place.
 char* tokens[MAX_TOKENS];
@@ -169,13 +169,6 @@ bool set_position() {
             char text[FEN_ERROR_SIZE + 64];
             std::snprintf(text, sizeof text, "bad FEN, %s; the position is unchanged", error);
             info_string(text);
-            return false;
-        }
-        // The loader takes any placement with one king a side, as an edit
-        // does; a position whose side not to move stands in check cannot
-        // arise in a game, and the search would take the king.
-        if (is_attacked(pos.king_square[pos.side_to_move ^ 1], pos.side_to_move ^ 1)) {
-            info_string("bad FEN, side to move: the side not to move is in check; the position is unchanged");
             return false;
         }
     } else {
@@ -309,7 +302,10 @@ void handle_go() {
     // than the one asked about, often of the other side.
     if (position_refused) {
         info_string("go: the last position command was refused; no move until a position is accepted");
-        if (g.infinite) wait_for_stopping_input();
+        if (g.infinite && !wait_for_stopping_input()) {
+            std::snprintf(owed_bestmove, sizeof owed_bestmove, "%s", "0000");
+            return;
+        }
         print_bestmove("0000");
         return;
     }
@@ -332,17 +328,29 @@ void handle_go() {
     }
 
     Move best{};
+    const SearchLimits limits = limits_for(g);
     go_start_ms = now_millis();
-    const int code = search_for_move(limits_for(g), &best);
+    const int code = search_for_move(limits, &best);
+    if (code != 0) std::snprintf(text, sizeof text, "0000");
+    else format_move_text(text, best);
     // "go infinite" answers only after "stop" (or "quit"), even when the
-    // search has ended on its own.
-    if (g.infinite) wait_for_stopping_input();
-    if (code != 0) {
-        print_bestmove("0000");
+    // search has ended on its own. It has also ended when the lines sent
+    // during it filled the input queue before a "stop" could be seen: its
+    // answer is owed then, the lines are read and done as after the answer,
+    // and the answer goes out when the "stop" comes.
+    if (g.infinite && !wait_for_stopping_input()) {
+        std::snprintf(owed_bestmove, sizeof owed_bestmove, "%s", text);
         return;
     }
-    format_move_text(text, best);
     print_bestmove(text);
+}
+
+// The owed answer of a search, when the "stop" (or "quit", or a new "go",
+// or the end of the input) it waited for comes.
+void pay_owed_bestmove() {
+    if (owed_bestmove[0] == '\0') return;
+    print_bestmove(owed_bestmove);
+    owed_bestmove[0] = '\0';
 }
 
 }  // namespace
@@ -390,15 +398,29 @@ void uci_report_iteration(SearchContext& ctx, int depth, int /*score*/) {
 
 int uci_loop() {
     search_input_classifier = uci_classify_input;
+    input_line_limit = UCI_LINE_SIZE - 1;
     iteration_report = uci_report_iteration;
     std::snprintf(good_position, sizeof good_position, "position startpos");
 
     for (;;) {
-        if (read_input_line(line, sizeof line) < 0) return EXIT_UCI_QUIT;
-        std::memcpy(raw_line, line, sizeof line);
+        const int length = read_whole_line(line, sizeof line);
+        if (length == INPUT_END) {
+            pay_owed_bestmove();
+            return EXIT_UCI_QUIT;
+        }
+        if (length == INPUT_LINE_TOO_LONG) {
+            // Not a word of it is taken: its rest never becomes a command.
+            char text[96];
+            std::snprintf(text, sizeof text, "a line longer than %d characters is ignored", UCI_LINE_SIZE - 1);
+            info_string(text);
+            continue;
+        }
+        std::memcpy(raw_line, line, static_cast<size_t>(length) + 1);
         split_words(line);
         if (token_count == 0) continue;
         const char* command = tokens[0];
+        if (std::strcmp(command, "stop") == 0 || std::strcmp(command, "go") == 0 || std::strcmp(command, "quit") == 0)
+            pay_owed_bestmove();
         if (std::strcmp(command, "uci") == 0) {
             print_identity();
         } else if (std::strcmp(command, "isready") == 0) {

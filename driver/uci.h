@@ -4,7 +4,10 @@
 
 #include "driver/input.h"
 
-constexpr int UCI_LINE_SIZE = 16384;  // a "position ... moves" line of the longest game fits
+// A line of at most UCI_LINE_SIZE - 1 characters is read; a longer one is
+// discarded whole. A "position fen ... moves" line of the longest game the
+// rules allow (under 6000 half-moves of five characters) fits twice over.
+constexpr int UCI_LINE_SIZE = MAX_INPUT_LINE_LIMIT + 1;
 
 // Reads and answers UCI commands until "quit" or the end of the input;
 // returns the process exit code. Installs the UCI input classifier and the

@@ -280,6 +280,7 @@ void start_xboard2() {
     if (protocol != PROTOCOL_XBOARD_2) {
         protocol = PROTOCOL_XBOARD_2;
         search_input_classifier = xboard2_search_line;
+        input_line_limit = INPUT_LINE_SIZE - 1;
         iteration_report = print_thinking_line;
         default_max_depth = settings.max_depth;
         // No whisper, kibitz or tellics lines in version 2.
@@ -335,6 +336,7 @@ bool xboard2_paused() { return paused != 0; }
 void reset_xboard2() {
     protocol = PROTOCOL_XBOARD_1;
     search_input_classifier = nullptr;
+    input_line_limit = 0;
     iteration_report = report_iteration;
     search_time_limit = NO_TIME_LIMIT;
     search_deadline = NO_TIME_LIMIT;
@@ -364,6 +366,18 @@ void analyze_position() {
     // Stopped by a line: that line is read next, then the analysis starts
     // again. Run to its end: it waits for the position to change.
     if (!analysis_interrupted) analysis_finished = 1;
+}
+
+int xboard2_line_too_long(const char* start) {
+    constexpr int SHOWN = 32;  // characters of the line the error shows
+    char text[SHOWN + 1];
+    strip_line(start, text, sizeof text);
+    char kind[64];
+    std::snprintf(kind, sizeof kind, "line longer than %d characters", INPUT_LINE_SIZE - 1);
+    char shown[SHOWN + 8];
+    std::snprintf(shown, sizeof shown, "%s...", text);
+    error_line(kind, shown);
+    return COMMAND_DONE;
 }
 
 int xboard2_line(const char* line) {

@@ -15,6 +15,10 @@ void start_xboard2();
 // the main loop, which then takes the engine's turn or the analysis when due.
 int xboard2_line(const char* line);
 
+// The error line for a line longer than the interpreter takes (start holds
+// its first characters); the line is not acted on. Returns COMMAND_DONE.
+int xboard2_line_too_long(const char* start);
+
 // Sorts a line read during a search (the search-line hook of the input):
 // "?", "result", "new", "force" and "quit" stop the engine's own search and
 // the last four cancel its move; "." is answered (ignored) at once; the rest

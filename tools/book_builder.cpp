@@ -604,22 +604,34 @@ BookCollector::Selection BookCollector::select(int max_lines) {
     return result;
 }
 
-bool write_book_file(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
-    std::string directory = ".";
-    std::string base = path;
-    size_t slash = path.rfind('/');
+namespace {
+
+// The directory and the file name of a path.
+void split_path(const std::string& path, std::string& directory, std::string& base) {
+    directory = ".";
+    base = path;
+    const size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
         directory = slash == 0 ? "/" : path.substr(0, slash);
         base = path.substr(slash + 1);
     }
-    std::string temp = directory + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
+}
+
+// Writes the lines to a new temporary file beside path; its name goes into
+// temp. False with error (and no file left) otherwise.
+bool write_temporary_book(const std::string& path, const std::vector<std::string>& lines, std::string& temp,
+                          std::string& error) {
+    std::string directory, base;
+    split_path(path, directory, base);
+    std::string pattern = directory + "/." + base + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) {
         error = "cannot create a temporary file in " + directory + ": " + std::strerror(errno);
         return false;
     }
+    temp = name.data();
     // mkstemp makes the file private; a book is an ordinary file.
     mode_t mask = umask(0);
     umask(mask);
@@ -640,13 +652,69 @@ bool write_book_file(const std::string& path, const std::vector<std::string>& li
     }
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
     if (!ok) {
         error = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(name.data());
-        return false;
+        unlink(temp.c_str());
+        temp.clear();
     }
-    return true;
+    return ok;
+}
+
+}  // namespace
+
+bool write_book_files(const std::vector<BookOutput>& books, std::string& error) {
+    std::vector<std::string> temps(books.size());
+    auto remove_temps = [&] {
+        for (const std::string& t : temps)
+            if (!t.empty()) unlink(t.c_str());
+    };
+    for (size_t i = 0; i < books.size(); i++) {
+        if (!write_temporary_book(books[i].path, *books[i].lines, temps[i], error)) {
+            remove_temps();
+            return false;
+        }
+    }
+    // A directory in a book's place would refuse the rename: found before
+    // any book is replaced.
+    for (const BookOutput& b : books) {
+        struct stat st {};
+        if (stat(b.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            error = "cannot write " + b.path + ": " + std::strerror(EISDIR);
+            remove_temps();
+            return false;
+        }
+    }
+    // Each old book keeps a second name until all are in place, so that a
+    // failing rename can put back the ones already replaced (and remove a
+    // book that had no old one).
+    std::vector<std::string> backups(books.size());
+    std::vector<bool> existed(books.size());
+    for (size_t i = 0; i < books.size(); i++) {
+        struct stat st {};
+        existed[i] = lstat(books[i].path.c_str(), &st) == 0;
+        std::string backup = temps[i] + ".old";
+        if (existed[i] && link(books[i].path.c_str(), backup.c_str()) == 0) backups[i] = backup;
+    }
+    size_t renamed = 0;
+    for (; renamed < books.size(); renamed++) {
+        if (std::rename(temps[renamed].c_str(), books[renamed].path.c_str()) != 0) {
+            error = "cannot write " + books[renamed].path + ": " + std::strerror(errno);
+            break;
+        }
+        temps[renamed].clear();
+    }
+    const bool ok = renamed == books.size();
+    for (size_t i = 0; i < books.size(); i++) {
+        const bool undo = !ok && i < renamed;
+        if (!backups[i].empty()) {
+            if (undo) std::rename(backups[i].c_str(), books[i].path.c_str());
+            else unlink(backups[i].c_str());
+        } else if (undo && !existed[i]) {
+            unlink(books[i].path.c_str());
+        }
+    }
+    remove_temps();
+    return ok;
 }
 
 bool make_directories(const std::string& path, std::string& error) {

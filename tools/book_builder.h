@@ -124,10 +124,17 @@ private:
     std::string error_;
 };
 
-// Writes the lines as a book file at path: to a temporary file in the same
-// directory first, renamed over path only when every byte has been written,
-// so a failure never leaves a half-written book. False with error otherwise.
-bool write_book_file(const std::string& path, const std::vector<std::string>& lines, std::string& error);
+// A book to be written: its path and its lines.
+struct BookOutput {
+    std::string path;
+    const std::vector<std::string>* lines;
+};
+// Writes the books as a set: each to a temporary file in its own directory
+// first, and only when every one has been written in full are they renamed
+// over their paths. A failure leaves every old book in place (a rename that
+// fails after another succeeded puts the book it replaced back) and removes
+// the temporary files. False with error otherwise.
+bool write_book_files(const std::vector<BookOutput>& books, std::string& error);
 
 // Makes the directory path and every missing parent, as "mkdir -p" does; a
 // directory that exists already is fine. False with error (naming the part

@@ -16,6 +16,7 @@ namespace {
 // Games read before the well-formed ones among them are replayed: enough to
 // keep the workers busy, few enough to bound the memory they take.
 constexpr size_t REPLAY_BATCH = 1024;
+constexpr int EXIT_NO_GAME = 3;
 
 const char* const USAGE =
     "usage: velmarch-book [-p PLIES] [-o DIR] [-j JOBS] FILE.pgn...\n"
@@ -53,13 +54,15 @@ const char* const HELP =
     "engine replays a promotion as the first one its move generator gives for\n"
     "them, a knight: a line ends before any promotion to another piece.\n"
     "\n"
-    "Each book is written to a temporary file in DIR and renamed over the old\n"
-    "book only when complete. The memory used does not grow with the number of\n"
+    "Both books are written to temporary files in DIR and renamed over the old\n"
+    "books only when both are complete. The memory used does not grow with the number of\n"
     "distinct lines: past 64 MiB per book they go to sorted temporary files in\n"
     "/tmp, merged at the end.\n"
     "\n"
     "Exit codes: 0 books written (or file listed), 1 a file could not be read or\n"
-    "written (no book is left half written), 2 bad arguments.\n";
+    "written (the old books are left as they were, both of them), 2 bad\n"
+    "arguments, 3 no game could go into a book (none with a result of 1-0, 0-1\n"
+    "or 1/2-1/2 survived): no book is written.\n";
 
 int usage_error(const char* message) {
     if (message != nullptr) std::fprintf(stderr, "velmarch-book: %s\n", message);
@@ -245,6 +248,12 @@ int main(int argc, char** argv) {
     }
 
     std::printf("games read: %d, skipped: %d, unfinished (*): %d\n", games, skipped, unfinished);
+    if (white_book.games() == 0 && black_book.games() == 0) {
+        // Empty books would replace good ones for nothing.
+        std::fprintf(stderr, "velmarch-book: no game with a result of 1-0, 0-1 or 1/2-1/2 could be used; "
+                             "no book written\n");
+        return EXIT_NO_GAME;
+    }
     struct Output {
         const char* name;
         BookCollector& book;
@@ -259,15 +268,17 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::vector<BookOutput> files;
+    for (int k = 0; k < 2; k++) files.push_back({directory + "/" + outputs[k].name, &selections[k].lines});
+    std::string error;
+    if (!write_book_files(files, error)) {
+        std::fprintf(stderr, "velmarch-book: %s; no book written\n", error.c_str());
+        return 1;
+    }
     for (int k = 0; k < 2; k++) {
         const Output& out = outputs[k];
         const BookCollector::Selection& selection = selections[k];
-        std::string path = directory + "/" + out.name;
-        std::string error;
-        if (!write_book_file(path, selection.lines, error)) {
-            std::fprintf(stderr, "velmarch-book: %s\n", error.c_str());
-            return 1;
-        }
+        const std::string& path = files[k].path;
         int written = static_cast<int>(selection.lines.size());
         std::printf("%s: %d %s written from %d %s that %s did not lose", path.c_str(), written,
                     plural(written, "line", "lines"), out.book.games(), plural(out.book.games(), "game", "games"),

@@ -234,15 +234,52 @@ TEST_F(BookTool, MalformedGamesAreSkippedWithTheirNumber) {
 }
 
 // A file of binary data (the engine's own executable) is read to its end
-// without a crash; whatever it yields, the books stay well formed.
+// without a crash; it holds no usable game, so no book is written.
 TEST_F(BookTool, BinaryFileDoesNotBreakTheTool) {
     tool_run::Result r = run_book({"-o", dir_, VELMARCH_BINARY});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 3) << r.err;
     EXPECT_NE(r.out.find("games read: "), std::string::npos);
-    for (const char* name : {"white.bin", "black.bin"}) {
-        tool_run::Result d = run_book({"dump", path(name)});
-        EXPECT_EQ(d.exit_code, 0);
-        EXPECT_EQ(d.out.find("last line has no terminator"), std::string::npos) << d.out;
+    EXPECT_TRUE(files().empty()) << testing::PrintToString(files());
+}
+
+// A run that has no game for either book (an empty file, only unfinished
+// games, only games that are skipped) keeps the old books and says why.
+TEST_F(BookTool, NoUsableGameKeepsTheOldBooks) {
+    const char* const inputs[] = {
+        "",
+        "[Result \"*\"]\n\n1. e4 e5 *\n\n[Result \"*\"]\n\n1. d4 *\n",
+        "[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 1-0\n\n[Result \"0-1\"]\n\n1. Nd2 0-1\n",
+    };
+    for (const char* pgn : inputs) {
+        write("games.pgn", pgn);
+        write("white.bin", "old white");
+        write("black.bin", "old black");
+        tool_run::Result r = run_book({"-o", dir_, path("games.pgn")});
+        EXPECT_EQ(r.exit_code, 3) << pgn;
+        EXPECT_NE(r.err.find("no game with a result of 1-0, 0-1 or 1/2-1/2 could be used; no book written"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(read("white.bin"), "old white") << pgn;
+        EXPECT_EQ(read("black.bin"), "old black") << pgn;
+        EXPECT_EQ(files(), (std::vector<std::string>{"black.bin", "games.pgn", "white.bin"})) << pgn;
+    }
+}
+
+// A book that cannot be replaced (a directory in its place) fails the run
+// before either book is: the old pair stays, and no temporary file is left.
+TEST_F(BookTool, OneBookThatCannotBeReplacedLeavesThePair) {
+    write("games.pgn", FIXTURE);
+    for (const char* blocked : {"black.bin", "white.bin"}) {
+        const std::string other = std::string(blocked) == "black.bin" ? "white.bin" : "black.bin";
+        write(other, "old " + other);
+        ASSERT_EQ(mkdir(path(blocked).c_str(), 0755), 0);
+        tool_run::Result r = run_book({"-o", dir_, path("games.pgn")});
+        EXPECT_EQ(r.exit_code, 1) << blocked;
+        EXPECT_NE(r.err.find("cannot write " + path(blocked) + ": Is a directory"), std::string::npos) << r.err;
+        EXPECT_EQ(read(other), "old " + other) << blocked;
+        EXPECT_EQ(files(), (std::vector<std::string>{"black.bin", "games.pgn", "white.bin"})) << blocked;
+        rmdir(path(blocked).c_str());
+        unlink(path(other).c_str());
     }
 }
 

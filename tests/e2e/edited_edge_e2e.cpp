@@ -1,32 +1,17 @@
 // Edited positions at the edge of what the edit sub-protocol accepts: nine
-// queens a side, pawns on their own first and last ranks, kings missing or
-// doubled, and a side to move that can take the opponent's king. The engine
-// must answer every command in them (go, bk, hint, undo, remove and moves)
-// and end normally; in the sanitizer build this also checks that nothing is
-// read or written out of bounds.
+// queens a side, where the engine must answer every command (go, bk, hint,
+// undo, remove and moves) and end normally; and placements no game reaches
+// (pawns on their own first and last ranks, kings missing or doubled, a side
+// to move that could take the opponent's king), which the edit refuses with
+// a line on standard error, keeping the board it began with. In the
+// sanitizer build this also checks that nothing is read or written out of
+// bounds.
 //
-// What the engine makes of these positions (seen with "sd 4"; none of it is
-// chess, and none of it is asserted beyond "it answers"):
-// - Nine queens a side (the rest of the board empty): every queen is attacked
-//   and the capture search is vast, so the first iteration ends by the clock
-//   before any root move is scored; the engine writes "Illegal Move from
-//   engine !" to standard error and plays the first legal move (Qd1-c1).
-// - Pawns on their own first and last ranks: a pawn on its last rank has no
-//   move and attacks nothing, one on its first rank steps forward one square;
-//   the engine plays ordinary moves (d2d4).
-// - No White king: White plays on as if its king stood on the square it was
-//   last seen on; it attacks the lone black king (Ra7) and reports a forced
-//   mate, which to it means taking the king.
-// - No kings at all: White takes the black queen (d1d8) and announces "White
-//   mates!" since Black is left without a move while its (absent) king counts
-//   as attacked.
-// - Two kings a side: the king looked at (for check and legality) is the
-//   last one found at set-up (the higher square), then whichever king moved
-//   last; the other is a piece the engine lets be taken (White plays Rxh8,
-//   taking the h8 king, and Black answers with the e8 king).
-// - White to move with the black king in check: the engine does not take the
-//   king, since taking it leaves Black without moves and without check, which
-//   it scores as stalemate; it plays a king move (Kh1-g2) instead.
+// What the engine makes of nine queens a side (the rest of the board empty),
+// seen with "sd 4" and not asserted beyond "it answers": every queen is
+// attacked and the capture search is vast, so the first iteration ends by
+// the clock before any root move is scored; the engine plays the first
+// legal move (Qd1-c1).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,12 +35,25 @@ const EdgeCase CASES[] = {
      {"Ke1", "Qd1", "Qa2", "Qb2", "Qc2", "Qd2", "Qe2", "Qf2", "Qg2", "Qh2", "c", "ke8", "qd8", "qa7", "qb7",
       "qc7", "qd7", "qe7", "qf7", "qg7", "qh7"},
      "d1c1", "d8c8", "1. ... "},
-    {"pawns on their own first and last ranks",
-     {"Ke1", "Pa8", "Ph1", "Pd2", "c", "ke8", "pa1", "ph8", "pd7"}, "h1h2", "h8h7", "1. ... "},
-    {"no white king", {"Qd1", "Ra1", "c", "ke8"}, "a1a2", "e8f7", "1. ... "},
-    {"no kings", {"Qd1", "Ra1", "c", "qd8"}, "a1a2", "d8d7", "White mates!"},
-    {"two kings a side", {"Ke1", "Ka1", "Rh1", "c", "ke8", "kh8", "pa7"}, "a1b1", "h8g7", "1. ... "},
-    {"the side to move can take the king", {"Re1", "Kh1", "c", "ke8"}, "h1g1", "e8d7", "1. ... "},
+};
+
+// Placements no game reaches, and the fault the edit names.
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> pieces;  // edit lines after "#"
+    const char* fault;
+};
+
+const RefusedCase REFUSED[] = {
+    {"pawns on their own first and last ranks", {"Ke1", "Pa8", "Ph1", "Pd2", "c", "ke8", "pa1", "ph8", "pd7"},
+     "placement: a pawn stands on a1"},
+    {"a black pawn on its first rank", {"Ke1", "c", "ke8", "ph8"}, "placement: a pawn stands on h8"},
+    {"no white king", {"Qd1", "Ra1", "c", "ke8"}, "placement: White has 0 kings instead of one"},
+    {"no kings", {"Qd1", "Ra1", "c", "qd8"}, "placement: White has 0 kings instead of one"},
+    {"two kings a side", {"Ke1", "Ka1", "Rh1", "c", "ke8", "kh8", "pa7"},
+     "placement: White has 2 kings instead of one"},
+    {"the side to move can take the king", {"Re1", "Kh1", "c", "ke8"}, "side to move: the side not to move is in check"},
+    {"kings side by side", {"Ke5", "c", "kd5"}, "side to move: the side not to move is in check"},
 };
 
 constexpr int SEARCH_TIMEOUT_MS = 30000;
@@ -128,6 +126,41 @@ TEST(EditedEdgePositions, EveryCommandIsAnswered) {
         EXPECT_EQ(code, 1);
         EXPECT_EQ(e.err().find("ERROR: AddressSanitizer"), std::string::npos) << e.err();
         EXPECT_EQ(e.err().find("runtime error"), std::string::npos) << e.err();
+    }
+}
+
+// A refused edit leaves the board it began with (here the start position,
+// printed as after an edit that changed nothing), says why on standard
+// error, and the game goes on from that board; a good edit then works.
+TEST(EditedEdgePositions, ImpossiblePlacementsAreRefused) {
+    const std::vector<std::string> start_ranks = {"rnbqkbnr", "pppppppp", "........", "........",
+                                                  "........", "........", "PPPPPPPP", "RNBQKBNR"};
+    const std::vector<std::string> empty_ranks(8, "........");
+    for (const RefusedCase& c : REFUSED) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e;
+        ASSERT_TRUE(e.start_ready({"-n", "-d"}));
+        ASSERT_TRUE(e.send("sd 2"));
+        ASSERT_TRUE(e.send("edit"));
+        ASSERT_TRUE(e.send("#"));
+        for (const std::string& line : c.pieces) ASSERT_TRUE(e.send(line));
+        ASSERT_TRUE(e.send("."));
+        std::string out;
+        ASSERT_TRUE(e.sync(&out));
+        EXPECT_EQ(out, board_text(empty_ranks) + board_text(start_ranks) + board_text(start_ranks));
+        EXPECT_EQ(e.take_unread(Stream::Err), std::string("Illegal position (") + c.fault + ")\n");
+        // The start position it is: 1. e4 is legal, and the engine answers it.
+        ASSERT_TRUE(e.send("e2e4"));
+        ASSERT_TRUE(e.expect_out("1. ... ", nullptr, SEARCH_TIMEOUT_MS));
+        ASSERT_TRUE(e.sync());
+        ASSERT_TRUE(e.send("edit"));
+        for (const char* line : {"#", "Kg1", "Qd1", "c", "kg8", "."}) ASSERT_TRUE(e.send(line));
+        ASSERT_TRUE(e.sync());
+        EXPECT_EQ(e.take_unread(Stream::Err), "") << "a position of a game is taken";
+        ASSERT_TRUE(e.send("quit"));
+        int code = -1;
+        ASSERT_TRUE(e.wait_exit(&code, SEARCH_TIMEOUT_MS));
+        EXPECT_EQ(code, 1);
     }
 }
 

@@ -238,14 +238,14 @@ TEST(Edit, PlacesPiecesAndPrintsTheBoard) {
 TEST(Edit, ColourSwitchLastsOneEdit) {
     EngineProcess e;
     ASSERT_TRUE(e.start_ready({"-d"}));
-    for (const char* line : {"edit", "#", "c", "ka8", "ke8", "c", "Ke1", "."}) ASSERT_TRUE(e.send(line));
+    for (const char* line : {"edit", "#", "c", "ka8", "pe7", "c", "Ke1", "."}) ASSERT_TRUE(e.send(line));
     ASSERT_TRUE(e.sync());
     // A second edit starts with White again and keeps the board unless told.
     for (const char* line : {"edit", "Qd1", "."}) ASSERT_TRUE(e.send(line));
     std::string before;
     ASSERT_TRUE(e.sync(&before));
     const std::string edited = board_text(
-        {"k...k...", "........", "........", "........", "........", "........", "........", "...QK..."});
+        {"k.......", "....p...", "........", "........", "........", "........", "........", "...QK..."});
     EXPECT_EQ(before, edited + edited);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "board/board.h"
 
 namespace e2e {
 namespace {
@@ -427,7 +428,9 @@ TEST_F(UciTest, LongGamesAreTakenInFull) {
         int cycles;        // of g1f3 g8f6 f3g1 f6g8
         const char* last;  // moves after them
         bool white;        // White to move after them
-    } cases[] = {{225, "", true}, {225, "e2e4", false}, {600, "e2e4", false}, {600, "e2e4 e7e5", true}};
+    } cases[] = {{225, "", true}, {225, "e2e4", false}, {600, "e2e4", false}, {600, "e2e4 e7e5", true},
+                   // nearly the longest game the engine keeps: a line of about 95 KB
+                   {GAME_PLY_LIMIT / 4 - 1, "e2e4", false}};
     for (const auto& c : cases) {
         std::string moves;
         for (int i = 0; i < c.cycles; i++) moves += " g1f3 g8f6 f3g1 f6g8";

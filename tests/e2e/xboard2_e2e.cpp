@@ -327,7 +327,7 @@ TEST(Xboard2Output, ResultLines) {
         {"8/8/8/8/8/6k1/5q2/7K b - - 0 1", {}, "0-1 {Black mates}", true},
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", {}, "1-0 {White mates}", false},  // the engine is mated
         {"k7/8/1QK5/8/8/8/8/8 b - - 0 1", {}, "1/2-1/2 {Stalemate}", false},
-        {"7k/8/8/8/8/8/8/K6R w - - 99 80", {}, "1/2-1/2 {50 move rule}", true},
+        {"7k/8/8/8/8/8/8/K5R1 w - - 99 80", {}, "1/2-1/2 {50 move rule}", true},
         // The black king has h8 and h7 only: its move repeats the position a third time.
         {"7k/5K2/8/5N2/8/8/8/R7 w - - 0 1",
          {"a1a2", "h8h7", "a2a1", "h7h8", "a1a2", "h8h7", "a2a1"},

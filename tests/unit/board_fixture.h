@@ -74,6 +74,11 @@ protected:
         game_position_changed();
     }
 
+    // A board no game reaches (the loaders refuse it), for the generators:
+    // the placement and side of a FEN written as they are, no castling right
+    // and no en-passant square. The text is read here, not by the loader.
+    static void place_fen(const char* fen);
+
     static std::vector<Move> pseudo_moves(int side) {
         int n = generate_moves(move_list[0], side);
         return std::vector<Move>(move_list[0], move_list[0] + n);

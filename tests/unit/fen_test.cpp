@@ -74,10 +74,44 @@ TEST_F(FenTest, EnPassantBecomesThePreviousDoublePush) {
     EXPECT_EQ(pos.castle_word[1], 0x06);
 }
 
-TEST_F(FenTest, PawnsOnTheBackRanksAreAccepted) {
-    load("P3k3/8/8/8/8/8/8/4K2p w - -");
-    EXPECT_EQ(pos.board[A8], PAWN);
-    EXPECT_EQ(pos.board[H1], -PAWN);
+// Well-formed text of a position no game reaches is refused like malformed
+// text, the position kept: a pawn on its first or last rank, a king missing
+// or doubled, the side not to move in check (the search would take the king).
+TEST_F(FenTest, ImpossiblePositionsAreRefused) {
+    struct Case {
+        const char* fen;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"P3k3/8/8/8/8/8/8/4K3 w - -", "placement: a pawn stands on a8"},
+        {"4k3/8/8/8/8/8/8/4K2p w - -", "placement: a pawn stands on h1"},
+        {"4k2p/8/8/8/8/8/8/4K3 b - -", "placement: a pawn stands on h8"},
+        {"4k3/8/8/8/8/8/8/P3K3 b - -", "placement: a pawn stands on a1"},
+        {"8/8/8/8/8/8/8/4K3 w - -", "placement: Black has 0 kings instead of one"},
+        {"4k3/8/8/8/8/8/8/3KK3 w - -", "placement: White has 2 kings instead of one"},
+        {"8/8/8/3kK3/8/8/8/8 w - - 0 1", "side to move: the side not to move is in check"},
+        {"4k3/4R3/8/8/8/8/8/4K3 w - -", "side to move: the side not to move is in check"},
+        {"4k3/8/8/8/8/8/4r3/4K3 b - - 0 1", "side to move: the side not to move is in check"},
+        {"4k3/8/8/8/8/5n2/8/4K3 b - -", "side to move: the side not to move is in check"},
+        {"4k3/3P4/8/8/8/8/8/4K3 w - -", "side to move: the side not to move is in check"},
+    };
+    load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1");
+    const PositionSnapshot before = PositionSnapshot::take();
+    for (const Case& c : cases) {
+        char error[FEN_ERROR_SIZE] = "untouched";
+        EXPECT_EQ(load_fen(c.fen, error, sizeof error), 0) << c.fen;
+        EXPECT_STREQ(error, c.error) << c.fen;
+        EXPECT_TRUE(PositionSnapshot::take() == before) << c.fen;
+        EXPECT_EQ(pos.side_to_move, BLACK) << c.fen;
+    }
+    // Pawns next to the back ranks, a king in check on the side to move,
+    // kings a knight's jump apart: positions of a game.
+    for (const char* fen : {"4k3/P7/8/8/8/8/7p/4K3 w - -", "4k3/4R3/8/8/8/8/8/4K3 b - -", "8/8/8/3k4/8/4K3/8/8 w - -"}) {
+        char error[FEN_ERROR_SIZE] = "";
+        EXPECT_EQ(load_fen(fen, error, sizeof error), 1) << fen << ": " << error;
+    }
+    EXPECT_EQ(setup_fault(initial_board, WHITE), 0);
+    EXPECT_EQ(setup_fault(initial_board, BLACK), 0);
 }
 
 TEST_F(FenTest, MalformedTextIsRejectedAndChangesNothing) {

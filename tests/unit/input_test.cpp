@@ -64,6 +64,38 @@ TEST_F(InputTest, LinesAreBoundedAndSplit) {
     EXPECT_EQ(line(), "<end>") << "the end of input stays";
 }
 
+// Whole lines: a line too long for the buffer (its newline counted) is read
+// to its end and discarded, and nothing of it is read as another line.
+TEST_F(InputTest, WholeLinesAreDiscardedWhenTooLong) {
+    put("abc\n" + std::string(300, 'x') + "quit\n" + std::string(253, 'y') + "\n" + std::string(254, 'z') +
+        "\n\r\n" + std::string(30000, 'w') + "\nlast");
+    end_input();
+    struct Expected {
+        int result;
+        std::string text;
+    };
+    const Expected expected[] = {
+        {4, "abc\n"},
+        {INPUT_LINE_TOO_LONG, std::string(254, 'x')},
+        {254, std::string(253, 'y') + "\n"},
+        {INPUT_LINE_TOO_LONG, std::string(254, 'z')},
+        {2, "\r\n"},
+        {INPUT_LINE_TOO_LONG, std::string(254, 'w')},
+        {4, "last"},
+        {INPUT_END, ""},
+        {INPUT_END, ""},
+    };
+    for (const Expected& e : expected) {
+        char buffer[255];
+        std::memset(buffer, '#', sizeof buffer);
+        const int n = read_whole_line(buffer, sizeof buffer);
+        EXPECT_EQ(n, e.result) << e.text.substr(0, 8);
+        if (n != INPUT_END) {
+            EXPECT_EQ(std::string(buffer), e.text);
+        }
+    }
+}
+
 TEST_F(InputTest, BytesAreKeptAsTheyAre) {
     const std::string text = std::string("a\0b\xff\r\n", 6) + std::string(5000, '\0') + "\n";
     put(text);
@@ -231,24 +263,45 @@ TEST_F(SearchInputTest, LinesAreAnsweredDeferredOrStopTheSearch) {
     EXPECT_EQ(line(), "after\n");
 }
 
-TEST_F(SearchInputTest, TheQueueIsBoundedAndEndOfInputStops) {
-    // Far more deferred lines than the reader's buffer holds: the search is
-    // stopped so they get read, and none is lost or reordered.
-    std::string all;
-    for (int i = 0; i < 9000; i++) all += "line " + std::to_string(i) + "\n";
-    ASSERT_GT(all.size(), 65536u);
-    // The writer would block on a full pipe: write in a child process.
+// Writes text to fd in a child process (the writer blocks once the pipe is
+// full); returns its id.
+pid_t write_in_child(int fd, const std::string& text) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        const ssize_t n = write(fds_[1], all.data(), all.size());
-        _exit(n == static_cast<ssize_t>(all.size()) ? 0 : 1);
+        const ssize_t n = write(fd, text.data(), text.size());
+        _exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
     }
+    return child;
+}
+
+TEST_F(SearchInputTest, AFullQueueStopsTheReadingNotTheSearch) {
+    // Far more deferred lines than the queue holds.
+    std::string all;
+    for (int i = 0; i < 40000; i++) all += "line " + std::to_string(i) + "\n";
+    ASSERT_GT(all.size(), 262144u);
+    const pid_t child = write_in_child(fds_[1], all);
+    ASSERT_GE(child, 0);
+    // A search with limits goes on while the queue fills.
+    for (int polls = 0; polls < 200; polls++) {
+        ASSERT_FALSE(poll_stops()) << "poll " << polls;
+        usleep(1000);
+    }
+    // One that no limit ends is stopped once the queue is full (nothing else
+    // can stop it here), so that the lines get read.
+    search_unbounded = 1;
     bool stopped = false;
-    for (int polls = 0; polls < 100000 && !stopped; polls++) stopped = poll_stops();
-    EXPECT_TRUE(stopped);
+    for (int polls = 0; polls < 5000 && !stopped; polls++) {
+        stopped = poll_stops();
+        if (!stopped) usleep(1000);
+    }
+    search_unbounded = 0;
+    ASSERT_TRUE(stopped);
+    // Full, with limits: the search goes on, the rest waits in the pipe.
+    EXPECT_FALSE(poll_stops());
+    EXPECT_FALSE(wait_for_stopping_input()) << "no stopping line can be seen: the wait says so at once";
+    // None is lost or reordered.
     std::string read_back;
-    for (int i = 0; i < 9000; i++) read_back += line();
+    for (int i = 0; i < 40000; i++) read_back += line();
     EXPECT_EQ(read_back, all);
     int status = 0;
     waitpid(child, &status, 0);
@@ -259,6 +312,34 @@ TEST_F(SearchInputTest, TheQueueIsBoundedAndEndOfInputStops) {
     EXPECT_TRUE(poll_stops()) << "the end of input stops the search";
     EXPECT_EQ(line(), "partial");
     EXPECT_EQ(line(), "<end>");
+}
+
+// A line longer than the front end takes is kept in the queue only as its
+// start, shown to the classifier as an empty line (its first word is no
+// command), and read as one discarded line; the lines after it are
+// classified as usual.
+TEST_F(SearchInputTest, AnOverlongLineNeitherFillsTheQueueNorIsClassified) {
+    input_line_limit = 254;
+    const std::string overlong = "stop " + std::string(200000, 'A') + "quit";
+    const pid_t child = write_in_child(fds_[1], overlong);
+    ASSERT_GE(child, 0);
+    int status = 0;
+    for (int polls = 0; polls < 5000 && waitpid(child, &status, WNOHANG) == 0; polls++) {
+        ASSERT_FALSE(poll_stops()) << "poll " << polls;
+        usleep(1000);
+    }
+    EXPECT_EQ(status, 0) << "the whole line was taken in";
+    EXPECT_FALSE(poll_stops());
+    put("\nping 1\nstop\n");
+    EXPECT_TRUE(poll_stops());
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(classified, "\nping 1\nstop\n") << "the overlong line is shown as an empty one";
+    char buffer[255];
+    EXPECT_EQ(read_whole_line(buffer, sizeof buffer), INPUT_LINE_TOO_LONG);
+    EXPECT_EQ(std::string(buffer), overlong.substr(0, 254));
+    EXPECT_EQ(read_whole_line(buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer), "stop\n");
+    input_line_limit = 0;
 }
 
 TEST_F(SearchInputTest, HardTimeAndNodeLimits) {

@@ -470,12 +470,14 @@ TEST_F(MovegenTest, EvasionsWithoutTheCountAreTheSameMoves) {
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
         "4k3/8/8/2pP4/8/8/8/4K3 w - c6 0 1",
         "QQQQQQQQ/QQQQQQQQ/8/8/7k/8/8/K7 b - - 0 1",
-        "QQQQQQQQ/QQQQQQQQ/QQQQQ3/8/8/8/8/K5k1 w - - 0 1",
-        "1QQQQQQk/8/8/8/8/8/8/K7 w - - 0 1",
+        // Black in check with White to move: boards only an edit made.
+        "QQQQQQQQ/QQQQQQQQ/QQQQQ3/8/8/8/8/K5k1 w",
+        "1QQQQQQk/8/8/8/8/8/8/K7 w",
     };
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        load(fen);
+        if (std::strchr(fen, '-') != nullptr) load(fen);
+        else place_fen(fen);
         for (int side : {WHITE, BLACK}) {
             SCOPED_TRACE(side == WHITE ? "white" : "black");
             const KingSafety safety = king_safety(side);

@@ -29,7 +29,7 @@ const std::vector<std::string> start_fens = {
     "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "4k3/8/8/3QQ3/3qq3/8/8/4K3 w - - 0 1",
+    "4k3/4p3/8/3QQ3/3qq3/8/4P3/4K3 w - - 0 1",
     "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
 };
 
@@ -67,12 +67,18 @@ TEST_F(OracleTest, EditedBoardsAgreeWithTheOracle) {
           "8/8/8/8/k7/8/2p5/1N1K4 w - - 0 1", "8/8/8/KPp4r/8/8/8/7k w - c6 0 1", "7k/8/8/8/r3K3/8/8/8 w - - 0 1",
           "4k3/8/8/8/8/5n2/3PPq2/4K3 w - - 0 1", "4k3/4r3/8/8/1b6/8/3R4/4K3 w - - 0 1",
           "8/8/8/2k5/3Pp3/8/8/7K b - d3 0 1", "8/8/8/K2pP2q/8/8/8/7k w - d6 0 1", "4k3/8/8/8/q7/8/8/R3K2R w KQ - 0 1",
-          "r3k2r/8/8/8/8/8/8/R3K1R1 b kq - 0 1", "8/8/8/3kK3/8/8/8/8 w - - 0 1", "P3k2P/8/8/8/8/8/8/p3K2p b - - 0 1",
-          "4k3/8/8/8/7b/8/4R3/r3K3 w - - 0 1", "4k3/8/8/8/8/3n4/8/r3K3 w - - 0 1",
-          "P6p/pP4Pp/8/3Kk3/8/8/Pp4pP/p6P w - - 0 1", "qqqqkqqq/pppppppp/8/8/8/8/PPPPPPPP/QQQQKQQQ w - - 0 1",
-          "8/8/8/8/8/2nkn3/2NKN3/8 w - - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
-          "1n2k3/P7/8/8/8/8/7p/4K1N1 b - - 0 1"}) {
+          "r3k2r/8/8/8/8/8/8/R3K1R1 b kq - 0 1", "7k/8/8/8/7b/8/4R3/r3K3 w - - 0 1",
+          "4k3/8/8/8/8/3n4/8/r3K3 w - - 0 1", "qqqqkqqq/pppppppp/8/8/8/8/PPPPPPPP/QQQQKQQQ w - - 0 1",
+          "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1n2k3/P7/8/8/8/8/7p/4K1N1 b - - 0 1"}) {
         ASSERT_TRUE(load_fen(fen)) << fen;
+        EXPECT_EQ(oracle::engine_differs_from_oracle(), "") << fen;
+    }
+    // Adjacent kings, and pawns on their first and last ranks: no loader
+    // takes them, but the generators still agree on such boards.
+    for (const char* fen : {"8/8/8/3kK3/8/8/8/8 w", "P3k2P/8/8/8/8/8/8/p3K2p b", "P6p/pP4Pp/8/3Kk3/8/8/Pp4pP/p6P w",
+                            "8/8/8/8/8/2nkn3/2NKN3/8 w"}) {
+        EXPECT_EQ(load_fen(fen), 0) << fen;
+        place_fen(fen);
         EXPECT_EQ(oracle::engine_differs_from_oracle(), "") << fen;
     }
     // Two kings of one colour; no white king, with a rook on the square

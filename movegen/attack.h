@@ -67,11 +67,14 @@ inline bool needs_full_test(const KingSafety& safety, int from, int piece, uint1
 }
 // Every checker stays unless the move takes or blocks it (one square cannot
 // do that for two checkers: the farther of two on one line would not be
-// checking, and blocks is empty in double check). Moving away opens a line
-// to the king only for the one piece between the king and an enemy line
-// piece, and only when it leaves that line.
+// checking, and blocks is empty in double check).
+inline Bitboard check_destinations(const KingSafety& safety) {
+    return safety.checkers != 0 ? safety.blocks : ~Bitboard{0};
+}
+// Moving away opens a line to the king only for the one piece between the
+// king and an enemy line piece, and only when it leaves that line.
 inline Bitboard legal_destinations(const KingSafety& safety, int from) {
-    const Bitboard meets_checks = safety.checkers != 0 ? safety.blocks : ~Bitboard{0};
+    const Bitboard meets_checks = check_destinations(safety);
     if (!(safety.pinned & square_bit(from))) return meets_checks;
     return meets_checks & pin_line(safety, from);
 }

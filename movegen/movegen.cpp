@@ -77,14 +77,21 @@ struct MoveWriter {
     int generated = 0;
     Bitboard allowed = ~Bitboard{0};
     bool full_test = false;
+    // The destinations of every piece that is not the king, stands on no
+    // pinned square and not on the king's square (check_destinations), and
+    // the squares of the pieces that need more of the rule.
+    const Bitboard meets_checks = safety ? check_destinations(*safety) : ~Bitboard{0};
+    const Bitboard special = safety ? safety->pinned | square_bit(safety->square) : 0;
 
     // The legality rule (needs_full_test, legal_destinations) for the moves
     // of the piece on from; en passant takes the full test in add_en_passant.
     void select_piece(int from, bool king) {
-        if constexpr (LEGAL) {
-            full_test = needs_full_test(*safety, from, king ? safety->king : EMPTY, 0);
-            allowed = full_test ? ~Bitboard{0} : legal_destinations(*safety, from);
-        }
+        if constexpr (!LEGAL) return;
+        full_test = false;
+        allowed = meets_checks;
+        if (!king && !((special >> from) & 1)) return;
+        full_test = needs_full_test(*safety, from, king ? safety->king : EMPTY, 0);
+        allowed = full_test ? ~Bitboard{0} : legal_destinations(*safety, from);
     }
 
     // Whether the next move of the full list, to square to, can be legal.

@@ -1,4 +1,5 @@
-// Position keys and the two directly mapped transposition tables.
+// The two directly mapped transposition tables and the drawing of the
+// position keys.
 #include "search/hash.h"
 
 #include <cassert>

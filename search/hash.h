@@ -1,4 +1,5 @@
-// Position keys and the two transposition tables (one per side to move).
+// The two transposition tables (one per side to move), and the drawing of
+// the position keys (board/board.h keeps them).
 #pragma once
 
 #include <cstdint>

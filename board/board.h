@@ -47,7 +47,7 @@ constexpr int MAX_GAME_PLY = GAME_PLY_LIMIT + 1;  // positions a game may hold
 constexpr int HISTORY_SIZE = MAX_GAME_PLY + MAX_PLY + 1;
 
 // Scores and result codes (centipawns, side to move's view). NO_RESULT and the
-// codes from STALEMATE_SCORE on are no scores: think returns them.
+// codes from STALEMATE_SCORE on are no scores: the search for a move returns them.
 constexpr int NO_RESULT = 0;
 constexpr int INF_SCORE = 30000;
 constexpr int MATE_THRESHOLD = 29000;

@@ -245,7 +245,7 @@ void add_record_terms(PieceTerms& sum, int code, int square, int sign) {
 
 }  // namespace
 
-// Rare (once per think): kept small and out of the way of the hot routines.
+// Rare (once per search for a move): kept small and out of the way of the hot routines.
 [[gnu::cold]] void resum_saved_terms() {
     PieceTerms sum = pos.position_terms;
     for (int ply = pos.game_ply - 1; ply >= 0; ply--) {

@@ -19,7 +19,7 @@ struct SearchOutcome {
 // move_list[0][out->index] and not made. Returns out->code.
 int search_move(SearchContext& ctx, SearchOutcome* out);
 
-// The steps of think, each on its own.
+// The steps of search_move, each on its own.
 
 // A root search window.
 struct SearchWindow {

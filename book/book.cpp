@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "driver/report.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
@@ -124,7 +125,7 @@ int choose_book_move(Move* out) {
     }
 
     // Uniform over the surviving lines, not over distinct moves.
-    const int j = book_alive_index[std::rand() % k];
+    const int j = book_alive_index[next_random() % k];
     if (book_entry_ends_line(game_ply, j)) {
         in_book = 0;
         return 0;

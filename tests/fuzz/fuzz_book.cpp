@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/random.h"
 #include "book/book.h"
 #include "driver/engine.h"
 #include "driver/options.h"
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine_side = -1;
     filter_book_lines();
     check_alive();
-    std::srand(static_cast<unsigned>(size));
+    seed_random(static_cast<unsigned>(size));
 
     // Book moves for both sides, listing the book before each.
     for (int turn = 0; turn < BOOK_MAX_PLIES + 2; turn++) {

@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "book/book.h"
 #include "driver_fixture.h"
 #include "movegen/movegen.h"
@@ -199,7 +200,7 @@ TEST_F(BookTest, PlayedMoveIsAnnouncedMadeAndFiltered) {
     for (unsigned seed = 1; seed <= 300; seed++) {
         new_game();
         filter_book_lines();
-        std::srand(seed);
+        seed_random(seed);
         ::testing::internal::CaptureStdout();
         play_book_move();
         const std::string out = ::testing::internal::GetCapturedStdout();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/random.h"
 #include "board_fixture.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
@@ -18,7 +19,7 @@ class OracleTest : public BoardFixture {
 protected:
     void SetUp() override {
         BoardFixture::SetUp();
-        std::srand(99);
+        seed_random(99);
         init_eval_weights(400);  // weights unlike the base ones, so every term counts
     }
 };

@@ -1,12 +1,6 @@
 // Book builder: PGN games replayed through the engine, line choice, book files.
 #include "tools/book_builder.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -268,18 +262,6 @@ namespace {
 
 constexpr int MAX_REPLAY_JOBS = 8;
 
-// Writes all bytes to fd; false on an error.
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A result as a worker sends it: ok (1 byte), length (4), line or error.
 void append_result(std::string& out, const ReplayResult& r) {
     const std::string& text = r.ok ? r.line : r.error;
@@ -309,26 +291,27 @@ bool decode_results(const std::string& in, std::vector<ReplayResult>& results, s
 
 }  // namespace
 
-int default_replay_jobs() {
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return static_cast<int>(std::clamp<long>(n, 1, MAX_REPLAY_JOBS));
-}
+int default_replay_jobs() { return std::clamp(platform_processor_count(), 1, MAX_REPLAY_JOBS); }
 
 ReplayBatch::~ReplayBatch() {
-    for (Worker& k : workers_) {
-        if (k.fd >= 0) close(k.fd);
-        if (k.pid > 0) {
-            int status = 0;
-            while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
+    for (PlatformWorker& p : processes_) platform_abandon_worker(&p);
+}
+
+bool ReplayBatch::replay_share(void* worker, std::string& out) {
+    const Worker& k = *static_cast<const Worker*>(worker);
+    for (size_t i = k.begin; i < k.end; i++) {
+        ReplayResult r;
+        r.ok = replay_game(*k.batch->games_[i], k.batch->max_plies_, r.line, r.error);
+        append_result(out, r);
     }
+    return true;
 }
 
 void ReplayBatch::start(const std::vector<const PgnGame*>& games, int max_plies, int jobs) {
     games_ = games;
     max_plies_ = max_plies;
     workers_.clear();
+    processes_.clear();
     const size_t n = games.size();
     results_.assign(n, ReplayResult());
     // Small batches are not worth a process.
@@ -338,87 +321,30 @@ void ReplayBatch::start(const std::vector<const PgnGame*>& games, int max_plies,
         return;
     }
     workers_.resize(count);
-    std::fflush(nullptr);
+    processes_.resize(count);
     for (size_t w = 0; w < count; w++) {
         Worker& k = workers_[w];
         k.begin = n * w / count;
         k.end = n * (w + 1) / count;
-        int fds[2];
-        if (pipe(fds) != 0) continue;
-        fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for the results while the caller reads on
-        const pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            continue;
-        }
-        if (pid == 0) {
-            // The worker: its share of the games, the results down the pipe.
-            close(fds[0]);
-            for (size_t v = 0; v < w; v++)
-                if (workers_[v].fd >= 0) close(workers_[v].fd);
-            std::string out;
-            for (size_t i = k.begin; i < k.end; i++) {
-                ReplayResult r;
-                r.ok = replay_game(*games[i], max_plies, r.line, r.error);
-                append_result(out, r);
-            }
-            _exit(write_all(fds[1], out.data(), out.size()) ? 0 : 1);
-        }
-        close(fds[1]);
-        k.pid = pid;
-        k.fd = fds[0];
+        k.batch = this;
+        k.started = platform_start_worker(&processes_[w], replay_share, &k);
     }
 }
 
 bool ReplayBatch::finish(std::vector<ReplayResult>& results) {
-    // Read every pipe as data comes, so that no worker waits on a full pipe.
-    bool ok = true;
-    for (;;) {
-        std::vector<pollfd> open;
-        for (const Worker& k : workers_)
-            if (k.fd >= 0) open.push_back({k.fd, POLLIN, 0});
-        if (open.empty()) break;
-        if (poll(open.data(), open.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        for (const pollfd& p : open) {
-            if (p.revents == 0) continue;
-            for (Worker& k : workers_) {
-                if (k.fd != p.fd) continue;
-                char buffer[1 << 16];
-                const ssize_t got = read(k.fd, buffer, sizeof buffer);
-                if (got > 0) {
-                    k.bytes.append(buffer, static_cast<size_t>(got));
-                } else if (got == 0 || errno != EINTR) {
-                    if (got < 0) ok = false;
-                    close(k.fd);
-                    k.fd = -1;
-                }
-            }
-        }
-    }
-    for (Worker& k : workers_) {
-        if (k.fd >= 0) {
-            close(k.fd);
-            k.fd = -1;
-        }
-        if (k.pid < 0) {
+    bool ok = platform_finish_workers(processes_.data(), static_cast<int>(processes_.size()));
+    for (size_t w = 0; w < workers_.size(); w++) {
+        const Worker& k = workers_[w];
+        if (!k.started) {
             // No process could be started for these games.
             for (size_t i = k.begin; i < k.end; i++)
                 results_[i].ok = replay_game(*games_[i], max_plies_, results_[i].line, results_[i].error);
             continue;
         }
-        int status = 0;
-        while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        k.pid = -1;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decode_results(k.bytes, results_, k.begin, k.end))
-            ok = false;
+        if (!processes_[w].ended_well || !decode_results(processes_[w].bytes, results_, k.begin, k.end)) ok = false;
     }
     workers_.clear();
+    processes_.clear();
     results.swap(results_);
     return ok;
 }
@@ -612,48 +538,12 @@ BookCollector::Selection BookCollector::select(int max_lines) {
 }
 
 bool write_book_file(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
-    std::string directory = ".";
-    std::string base = path;
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        directory = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-    std::string temp = directory + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; a book is an ordinary file.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
     std::string bytes;
     for (const std::string& l : lines) {
         bytes += l;
         bytes.push_back(static_cast<char>(BOOK_TERMINATOR));
     }
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(name.data());
-        return false;
-    }
-    return true;
+    return platform_replace_file(path, bytes, error);
 }
 
 bool read_book_file(const std::string& path, BookFileContents& contents, std::string& error) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tools/pgn.h"
 
 constexpr int BOOK_DEFAULT_PLIES = 20;      // half-moves kept per line unless told otherwise
@@ -58,14 +59,16 @@ public:
 
 private:
     struct Worker {
-        int pid = -1;
-        int fd = -1;
-        size_t begin = 0, end = 0;
-        std::string bytes;
+        size_t begin = 0, end = 0;           // its share of the games
+        const ReplayBatch* batch = nullptr;  // whose games they are
+        bool started = false;                // a process replays them
     };
+    // A worker process's job: its share replayed, the results encoded.
+    static bool replay_share(void* worker, std::string& out);
     std::vector<const PgnGame*> games_;
     int max_plies_ = 0;
     std::vector<Worker> workers_;
+    std::vector<PlatformWorker> processes_;  // processes_[w] runs workers_[w]
     std::vector<ReplayResult> results_;  // of the games replayed here
 };
 // Worker processes velmarch-book uses by default: the processors online, at

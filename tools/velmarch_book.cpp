@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-book: builds the opening books white.bin and black.bin from PGN
 // games, and lists book files.
 #include <cerrno>

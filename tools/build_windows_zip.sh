@@ -15,11 +15,13 @@ jobs="${JOBS:-8}"
 export WINEDEBUG=-all
 
 check_zip() {
-  local zip work
+  local zip
   zip="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-  work="$(mktemp -d)"
+  check_work="$(mktemp -d)"
+  local work="$check_work"
   export WINEPREFIX="$work/wineprefix"
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+  mkdir -p "$WINEPREFIX"
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$check_work"' EXIT
   (cd "$work" && unzip -q "$zip")
   local dir
   dir="$(find "$work" -maxdepth 1 -type d -name 'velmarch-*-windows-x86_64')"

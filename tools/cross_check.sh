@@ -111,6 +111,7 @@ check_target() {
   if [ "$t" = windows ]; then
     # One wine server for the whole check: the processes it starts hold no
     # pipe of a test open, and each engine starts without setting it up.
+    mkdir -p "$dir/wineprefix"
     WINEPREFIX="$dir/wineprefix" wineserver -p 600
     WINEPREFIX="$dir/wineprefix" wine cmd /c exit > /dev/null 2>&1 < /dev/null || true
   fi

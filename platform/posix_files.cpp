@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 bool platform_pipe(int fds[2]) { return pipe(fds) == 0; }
 
@@ -62,26 +61,31 @@ bool platform_replace_file(const std::string& path, const std::string& bytes, st
         directory = slash == 0 ? "/" : path.substr(0, slash);
         base = path.substr(slash + 1);
     }
-    const std::string temp = directory + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    // A name of its own beside the file, created exclusively with the
+    // ordinary mode (the umask applies, as to any new file).
+    static unsigned serial;
+    std::string name;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        int64_t seconds = 0, nanoseconds = 0;
+        platform_monotonic_time(&seconds, &nanoseconds);
+        name = directory + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(nanoseconds) + "." +
+               std::to_string(serial++);
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         error = "cannot create a temporary file in " + directory + ": " + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; the new file gets the ordinary mode.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
 
     bool ok = platform_write_all(fd, bytes.data(), bytes.size());
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
+    if (ok && std::rename(name.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         error = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(name.data());
+        unlink(name.c_str());
         return false;
     }
     return true;

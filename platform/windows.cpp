@@ -139,10 +139,12 @@ unsigned pipe_bytes_waiting(int fd, HANDLE h) {
 
 // Before the input is read or looked at, what has been printed goes out: an
 // answer reaches the reader before the engine waits for the next line, and
-// a search's lines no later than its next poll.
+// a search's lines no later than its next poll. Standard error goes first:
+// its messages were printed before the answers waiting in standard output's
+// buffer, and a reader that has an answer then has the messages whole.
 void flush_output() {
-    std::fflush(stdout);
     std::fflush(stderr);
+    std::fflush(stdout);
 }
 
 std::string system_error_text(DWORD code) {

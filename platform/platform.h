@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the operating system provides, behind one interface: reading and
-// polling the input, the clock, opening a file without blocking, pipes, and
-// worker processes. It is the lowest layer: every module may use it, it uses
-// none of them, and no other file includes a system header. One source file
-// implements it per platform, chosen by the build: platform/posix.cpp,
-// platform/windows.cpp, platform/emscripten.cpp.
+// What the operating system provides, behind one interface: the standard
+// streams, reading and polling the input, the clock, opening a file without
+// blocking, temporary and replaced files, pipes, and worker processes. It is
+// the lowest layer: every module may use it, it uses none of them, and no
+// other file includes a system header. The build chooses one implementation
+// per platform: platform/posix.cpp, platform/windows.cpp or
+// platform/emscripten.cpp (the first and the last with posix_files.cpp).
 //
 // Descriptors are the C library's small integers (0 is standard input);
 // where the system has handles of its own, the implementation maps them.

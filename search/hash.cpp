@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Position keys and the two directly mapped transposition tables.
 #include "search/hash.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/random.h"
 #include "driver/options.h"
 #include "search/search.h"
 
@@ -58,8 +60,8 @@ inline int rebase_for_probe(int score) {
 }  // namespace
 
 uint64_t random64() {
-    uint64_t v = static_cast<uint64_t>(std::rand());
-    for (int k = 2; k <= 8; k++) v = v * 256 + static_cast<uint64_t>(std::rand());
+    uint64_t v = static_cast<uint64_t>(next_random());
+    for (int k = 2; k <= 8; k++) v = v * 256 + static_cast<uint64_t>(next_random());
     return v;
 }
 
@@ -73,7 +75,7 @@ uint32_t hash_cells_for_request(uint32_t request) {
 }
 
 int init_hash() {
-    std::srand(0);
+    seed_random(0);
     for (int s = 0; s < 64; s++)
         for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) zobrist_piece[s][p] = random64();
     for (uint64_t& k : zobrist_ep) k = random64();

@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev bench: fixed positions searched to fixed depths through the
 // engine's own move path (no book). The total node count is a signature of
 // the search: a change that should not alter the search must keep it.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/options.h"
+#include "platform/platform.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "tools/dev.h"
@@ -54,7 +55,7 @@ int dev_bench(int, char**) {
     // think polls the input and stops on anything waiting there, end of
     // input included: give it a pipe that stays open and stays empty.
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (!platform_pipe(fds)) {
         std::fprintf(stderr, "bench: cannot create a pipe\n");
         return 1;
     }
@@ -98,7 +99,7 @@ int dev_bench(int, char**) {
                 nodes_per_second(total_nodes, total_seconds));
     std::printf("bench nodes %lld\n", total_nodes);
     std::fflush(stdout);
-    close(fds[1]);
-    close(fds[0]);
+    platform_close(fds[1]);
+    platform_close(fds[0]);
     return 0;
 }

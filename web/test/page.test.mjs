@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built page (web/dist) in headless Chromium, served by a plain static
+// server without cross-origin isolation headers. Screenshots go to
+// web/test-output/.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { Chess } from 'chess.js';
+import { serve } from './server.mjs';
+import { launch } from './browser.mjs';
+
+const DIST = fileURLToPath(new URL('../dist/', import.meta.url));
+const OUTPUT = fileURLToPath(new URL('../test-output/', import.meta.url));
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(DIST + 'index.html'), 'build the page first: npm run build');
+  fs.mkdirSync(OUTPUT, { recursive: true });
+  server = await serve(DIST);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function openPage(viewport = { width: 1200, height: 900 }) {
+  const page = await browser.newPage({ viewport });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
+  page.errors = errors;
+  return page;
+}
+
+const text = (page, selector) => page.locator(selector).textContent();
+const pageFen = (page) => text(page, '#fen-now');
+
+// Clicks the centre of a square ("e2") of the board as it is oriented.
+async function clickSquare(page, square) {
+  const box = await page.locator('#board').boundingBox();
+  const flipped = (await page.locator('#board .cg-wrap, #board.cg-wrap').first().getAttribute('class')).includes('orientation-black');
+  const file = square.charCodeAt(0) - 97;
+  const rank = Number(square[1]) - 1;
+  const column = flipped ? 7 - file : file;
+  const row = flipped ? rank : 7 - rank;
+  await page.mouse.click(box.x + ((column + 0.5) * box.width) / 8, box.y + ((row + 0.5) * box.height) / 8);
+}
+
+// Plays a move by clicking its two squares (and the piece of a promotion).
+async function clickMove(page, move) {
+  await clickSquare(page, move.from);
+  await clickSquare(page, move.to);
+  if (move.promotion) await page.locator(`#promotion button[data-piece=${move.promotion}]`).click();
+}
+
+async function setUp(page, fen) {
+  await page.fill('#fen-input', fen);
+  await page.click('#fen-form button[type=submit]');
+}
+
+// The person's choice in the test game: a capture of the most valuable
+// piece, never a move after which the engine mates at once, else the first
+// move of a shuffled list (seeded, so a failure can be repeated).
+function chooseMove(fen, random) {
+  const value = { p: 1, n: 3, b: 3, r: 5, q: 9 };
+  const moves = new Chess(fen).moves({ verbose: true });
+  for (let i = moves.length - 1; i > 0; i--) {
+    const j = Math.floor(random() * (i + 1));
+    [moves[i], moves[j]] = [moves[j], moves[i]];
+  }
+  const safe = moves.filter((m) => {
+    const after = new Chess(fen);
+    after.move(m);
+    return !after.moves({ verbose: true }).some((reply) => {
+      const mated = new Chess(after.fen());
+      mated.move(reply);
+      return mated.isCheckmate();
+    });
+  });
+  const pool = safe.length ? safe : moves;
+  pool.sort((a, b) => (value[b.captured] || 0) - (value[a.captured] || 0));
+  return pool[0];
+}
+
+function seededRandom(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
+
+test('the page loads and the engine answers', async () => {
+  const page = await openPage();
+  assert.match(await text(page, '#engine-state'), /ready/);
+  assert.match(await text(page, '#status'), /Your move/);
+  // No isolation: the engine runs without SharedArrayBuffer.
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
+  await page.screenshot({ path: OUTPUT + 'start.png' });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a game of 20 moves played by clicking squares, with no illegal move', async () => {
+  const page = await openPage();
+  await page.selectOption('#depth', '2');
+  await page.fill('#move-time', '0.2');
+  let played = 0;
+  let thinkingChecked = false;
+  const random = seededRandom(27);
+  while (played < 20) {
+    const fen = await pageFen(page);
+    const replay = new Chess(fen);
+    assert.equal(replay.isGameOver(), false, `the game ended after ${played} moves: ${await text(page, '#status')}`);
+    const move = chooseMove(fen, random);
+    const plies = Number(await page.locator('body').getAttribute('data-plies'));
+    await clickMove(page, move);
+    replay.move(move);
+    // The page took the move as clicked.
+    await page.waitForFunction((n) => Number(document.body.dataset.plies) >= n, plies + 1);
+    played++;
+    if (replay.isGameOver()) break;
+    // The engine's answer comes back as a legal move.
+    await page.waitForFunction((n) => Number(document.body.dataset.plies) >= n, plies + 2, { timeout: 20000 });
+    const answered = new Chess(await pageFen(page));
+    const legal = replay.moves({ verbose: true }).some((m) => {
+      const trial = new Chess(replay.fen());
+      trial.move(m);
+      return trial.fen() === answered.fen();
+    });
+    assert.ok(legal, `the engine's answer to ${move.san} is a legal move`);
+    assert.doesNotMatch(await text(page, '#status'), /not a legal move/);
+
+    if (!thinkingChecked && played >= 6) {
+      // The thinking panel of that answer: a speed and a line in SAN that
+      // is legal from the position the engine searched.
+      const nps = Number((await text(page, '#think-nps')).replace(/,/g, ''));
+      const pv = await text(page, '#think-pv');
+      assert.ok(nps > 0, `nodes per second shown: ${nps}`);
+      const line = pv.split(/\s+/).filter((w) => w && !/^\d+(\.|…)$/.test(w));
+      assert.ok(line.length > 0, `a line is shown: "${pv}"`);
+      const check = new Chess(replay.fen());
+      for (const san of line) assert.ok(check.move(san), `${san} of "${pv}" is legal`);
+      await page.waitForTimeout(300); // the piece's slide ends
+      await page.screenshot({ path: OUTPUT + 'game-in-progress.png' });
+      thinkingChecked = true;
+    }
+  }
+  assert.ok(played >= 20, `${played} moves were played`);
+  assert.ok(thinkingChecked);
+
+  // The exported PGN replays in chess.js to the page's position.
+  await page.click('#pgn-export');
+  const pgn = await page.locator('#pgn').inputValue();
+  const replayed = new Chess();
+  replayed.loadPgn(pgn);
+  assert.equal(replayed.fen(), await pageFen(page));
+  assert.ok(replayed.history().length >= 39, `${replayed.history().length} plies in the PGN`);
+  assert.match(pgn, /\[White "Player"\]/);
+  assert.match(pgn, /\[Black "Velmarch"\]/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('analysis shows the thinking, and stop gives a move within 100 ms', async () => {
+  const page = await openPage();
+  await page.selectOption('#mode', 'analyse');
+  await setUp(page, 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3');
+  const fen = await pageFen(page);
+  await page.click('#analyse-start');
+  await page.waitForFunction(() => Number(document.getElementById('think-nodes').textContent.replace(/,/g, '')) > 100000);
+  await page.waitForTimeout(500);
+  const nps = Number((await text(page, '#think-nps')).replace(/,/g, ''));
+  assert.ok(nps > 0, `nodes per second shown: ${nps}`);
+  const pv = (await text(page, '#think-pv')).split(/\s+/).filter((w) => w && !/^\d+(\.|…)$/.test(w));
+  assert.ok(pv.length >= 2, `a line of the analysis: ${pv.join(' ')}`);
+  const check = new Chess(fen);
+  for (const san of pv) assert.ok(check.move(san), `${san} is legal`);
+  await page.screenshot({ path: OUTPUT + 'analysis.png' });
+
+  // Stop, timed in the page from the click to the best move on it.
+  const elapsed = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const best = document.getElementById('analysis-best');
+        const start = performance.now();
+        new MutationObserver(() => {
+          if (best.textContent.startsWith('Best move')) resolve(performance.now() - start);
+        }).observe(best, { childList: true, characterData: true, subtree: true });
+        document.getElementById('analyse-stop').click();
+      }),
+  );
+  assert.ok(elapsed < 100, `stop answered in ${elapsed.toFixed(1)} ms`);
+  const best = (await text(page, '#analysis-best')).replace(/^Best move: /, '').split(' (')[0].replace(/^\d+(\.|…) /, '');
+  assert.ok(new Chess(fen).move(best), `the best move ${best} is legal`);
+  assert.equal(await pageFen(page), fen, 'analysis leaves the position');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a bad FEN shows its message and leaves the game as it was', async () => {
+  const page = await openPage();
+  await clickMove(page, { from: 'e2', to: 'e4' });
+  await page.waitForFunction(() => Number(document.body.dataset.plies) >= 2, null, { timeout: 20000 });
+  const fen = await pageFen(page);
+  const moves = await text(page, '#moves');
+  const bad = [
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1', /Bad FEN/],
+    ['not a position', /Bad FEN/],
+    ['4k3/8/8/8/8/8/8/4K2R w K - 0 1 extra', /Bad FEN/],
+    ['4k3/8/8/8/8/8/4R3/4K3 w - - 0 1', /side not to move is in check/],
+    ['8/8/8/8/8/8/8/4K3 w - - 0 1', /Bad FEN/],
+  ];
+  for (const [text_, message] of bad) {
+    await setUp(page, text_);
+    assert.match(await text(page, '#fen-error'), message, `message for "${text_}"`);
+    assert.match(await text(page, '#fen-error'), /unchanged/);
+    assert.equal(await pageFen(page), fen);
+    assert.equal(await text(page, '#moves'), moves);
+  }
+  await page.screenshot({ path: OUTPUT + 'bad-fen.png' });
+  // A good FEN clears the message.
+  await setUp(page, '4k3/8/8/8/8/8/8/4K2R w K - 0 1');
+  assert.equal(await text(page, '#fen-error'), '');
+  assert.equal(await pageFen(page), '4k3/8/8/8/8/8/8/4K2R w K - 0 1');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a mate ends the game on the page; a promotion asks for its piece', async () => {
+  const page = await openPage();
+  // White mates with Qh5xf7.
+  await setUp(page, 'r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4');
+  await clickMove(page, { from: 'h5', to: 'f7' });
+  await page.waitForSelector('body[data-over=yes]');
+  assert.match(await text(page, '#status'), /Checkmate: White wins/);
+  await page.screenshot({ path: OUTPUT + 'mate.png' });
+  await page.click('#pgn-export');
+  assert.match(await page.locator('#pgn').inputValue(), /Qxf7# 1-0/);
+  // The engine does not move after the end.
+  await page.waitForTimeout(300);
+  assert.equal(await page.locator('body').getAttribute('data-plies'), '1');
+
+  // The engine mates: after a2a3 it plays Rb1#.
+  await setUp(page, '1r4k1/5ppp/8/8/8/8/P4PPP/6K1 w - - 0 1');
+  await clickMove(page, { from: 'a2', to: 'a3' });
+  await page.waitForSelector('body[data-over=yes]', { timeout: 20000 });
+  assert.match(await text(page, '#status'), /Checkmate: Black wins/);
+  assert.match(await text(page, '#moves'), /Rb1#/);
+
+  // Promotion: the dialog offers the pieces; a knight is chosen.
+  await setUp(page, '8/4P1k1/8/8/8/8/8/4K3 w - - 0 1');
+  await clickSquare(page, 'e7');
+  await clickSquare(page, 'e8');
+  await page.waitForSelector('#promotion:not([hidden])');
+  await page.locator('#promotion button[data-piece=n]').click();
+  await page.waitForFunction(() => Number(document.body.dataset.plies) >= 1);
+  assert.match(await pageFen(page), /^4N3\//);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('keyboard and phone width: a move typed into the move field, no sideways scrolling', async () => {
+  const page = await openPage({ width: 390, height: 844 });
+  await page.focus('#move-input');
+  await page.keyboard.type('Nf3');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => Number(document.body.dataset.plies) >= 2, null, { timeout: 20000 });
+  assert.match(await text(page, '#moves li:first-child'), /^Nf3 /);
+  assert.ok((await page.evaluate(() => document.documentElement.scrollWidth)) <= 390);
+  // Every control is reachable with Tab.
+  const reached = new Set();
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press('Tab');
+    reached.add(await page.evaluate(() => document.activeElement.id));
+  }
+  for (const id of ['new-game', 'take-back', 'flip', 'analyse-start', 'fen-input', 'pgn-export', 'depth', 'colour'])
+    assert.ok(reached.has(id), `${id} is reached with Tab`);
+  await page.screenshot({ path: OUTPUT + 'phone.png', fullPage: true });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

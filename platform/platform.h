@@ -14,6 +14,14 @@
 #include <cstdio>
 #include <string>
 
+// --- Standard streams ------------------------------------------------------
+
+// Sets up the standard streams for the protocols: bytes pass unchanged
+// both ways (no newline translation), and what is printed reaches the reader
+// at the end of each line, or (where the C library cannot buffer by lines)
+// before the input is next read or looked at. Called once, before any output.
+void platform_set_up_standard_streams();
+
 // --- Input -------------------------------------------------------------------
 
 constexpr int STANDARD_INPUT = 0;
@@ -57,6 +65,9 @@ void platform_monotonic_time(int64_t* seconds, int64_t* nanoseconds);
 // never blocks (a FIFO without a writer would); nullptr for anything else (a
 // FIFO, a device, a directory, a missing file). Close it with std::fclose.
 std::FILE* platform_open_regular_file(const char* path);
+// A new temporary file, open for update in binary mode, that goes away when
+// it is closed or the program ends; nullptr when none can be made.
+std::FILE* platform_temporary_file();
 // Writes bytes to path as a whole: to a new file in the same directory,
 // flushed to the disk, then renamed over path, so that a reader sees the old
 // file or the new one and never part of one. On failure nothing is left

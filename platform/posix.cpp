@@ -15,6 +15,8 @@
 #include <ctime>
 #include <vector>
 
+void platform_set_up_standard_streams() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
+
 int platform_read(int fd, char* buffer, int size) {
     for (;;) {
         const ssize_t n = read(fd, buffer, static_cast<size_t>(size));
@@ -85,6 +87,8 @@ std::FILE* platform_open_regular_file(const char* path) {
     if (file == nullptr) close(fd);
     return file;
 }
+
+std::FILE* platform_temporary_file() { return std::tmpfile(); }
 
 bool platform_replace_file(const std::string& path, const std::string& bytes, std::string& error) {
     std::string directory = ".";

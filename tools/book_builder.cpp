@@ -434,7 +434,7 @@ void BookCollector::sort_batch() {
 
 void BookCollector::spill() {
     sort_batch();
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = platform_temporary_file();
     if (f == nullptr) {
         error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
         return;

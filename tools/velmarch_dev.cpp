@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "tools/dev.h"
 
 namespace {
@@ -28,6 +29,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform_set_up_standard_streams();
     if (argc < 2) return usage();
     for (const DevCommand& c : commands)
         if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);

@@ -82,6 +82,11 @@ std::string book_line(const std::vector<std::string>& moves, int terminator) {
     return bytes;
 }
 
+std::string engine_binary() {
+    const char* other = std::getenv("VELMARCH_E2E_ENGINE");
+    return other != nullptr && *other != '\0' ? other : VELMARCH_BINARY;
+}
+
 EngineProcess::EngineProcess(std::string binary) : binary_(std::move(binary)) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velmarch_e2e_XXXXXX";

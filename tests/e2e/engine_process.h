@@ -22,10 +22,16 @@ constexpr int DEFAULT_TIMEOUT_MS = 5000;
 constexpr const char* BANNER = "Chess - Velmarch";
 constexpr const char* FEATURE_LINE = "feature myname=\"Velmarch " VELMARCH_VERSION "\" done=1";
 
+// The engine the tests start: the program named by the environment variable
+// VELMARCH_E2E_ENGINE when it is set (a cross-built engine behind its runner,
+// such as a script that runs it under wine, qemu or node), else the engine
+// of this build.
+std::string engine_binary();
+
 class EngineProcess {
 public:
     // Creates the working directory; the engine is not started yet.
-    explicit EngineProcess(std::string binary = VELMARCH_BINARY);
+    explicit EngineProcess(std::string binary = engine_binary());
     // Kills a child still running and removes the working directory.
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;

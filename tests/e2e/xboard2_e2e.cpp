@@ -158,7 +158,7 @@ TEST(Xboard2Features, ProtoverOneOrNoNumberKeepsVersionOne) {
 // new reference from another binary.
 TEST(Xboard1Transcript, SessionOutputUnchanged) {
     const char* other = std::getenv("VELMARCH_TRANSCRIPT_BINARY");
-    EngineProcess e(other != nullptr ? other : VELMARCH_BINARY);
+    EngineProcess e(other != nullptr ? other : engine_binary());
     ASSERT_TRUE(e.start({"-d"}));
     // Lines sent one at a time; the ones that make the engine move wait for
     // the move (input during a search would cut it short).

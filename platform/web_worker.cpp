@@ -60,6 +60,11 @@ void yield_when_slice_is_over() {
 
 }  // namespace
 
+void platform_set_up_standard_streams() {
+    // Each line is one message: the C library hands the line over at its end.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
 int platform_read(int fd, char* buffer, int size) {
     if (fd != STANDARD_INPUT || size < 1) return READ_FAILED;
     const int n = worker_take_bytes(buffer, size);
@@ -117,6 +122,8 @@ std::FILE* platform_open_regular_file(const char* path) {
     }
     return nullptr;  // no other file is there
 }
+
+std::FILE* platform_temporary_file() { return nullptr; }
 
 bool platform_replace_file(const std::string& path, const std::string&, std::string& error) {
     error = "cannot write " + path + ": a Web Worker has no files";

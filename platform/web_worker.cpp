@@ -44,9 +44,16 @@ EM_JS(int, worker_book_size, (const char* name), { return velmarchWorker.bookSiz
 EM_JS(void, worker_copy_book, (const char* name, char* buffer), {
     velmarchWorker.copyBook(UTF8ToString(name), buffer);
 });
+#ifndef VELMARCH_WORKER_YIELD
+#define VELMARCH_WORKER_YIELD 1
+#endif
+#if VELMARCH_WORKER_YIELD
 // Lets the event loop run: at once when timeout_ms is 0, until a message
 // arrives or timeout_ms passes otherwise (-1: no limit).
 EM_ASYNC_JS(void, worker_wait_for_message, (int timeout_ms), { await velmarchWorker.waitForMessage(timeout_ms); });
+#else
+void worker_wait_for_message(int) {}
+#endif
 
 namespace {
 

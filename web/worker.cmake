@@ -14,12 +14,19 @@ endif()
 add_compile_options(-flto)
 add_link_options(-flto)
 
+# OFF only for the benchmark's measure of what the yielding costs (see
+# platform/web_worker.cpp): such a Worker cannot take input once started.
+option(VELMARCH_WORKER_YIELD "The Worker lets messages in during searches and waits (Asyncify)" ON)
+if(VELMARCH_WORKER_YIELD)
+  set(VELMARCH_WORKER_ASYNCIFY_OPTIONS -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=262144)
+else()
+  add_compile_definitions(VELMARCH_WORKER_YIELD=0)
+endif()
+
 set(VELMARCH_WORKER_PRE_JS ${CMAKE_CURRENT_LIST_DIR}/worker/pre.js)
 set(VELMARCH_WORKER_LINK_OPTIONS
   -sENVIRONMENT=worker
   -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1
-  -sASYNCIFY=1
-  -sASYNCIFY_IGNORE_INDIRECT=1
-  -sASYNCIFY_STACK_SIZE=262144
+  ${VELMARCH_WORKER_ASYNCIFY_OPTIONS}
   "SHELL:--pre-js ${VELMARCH_WORKER_PRE_JS}")

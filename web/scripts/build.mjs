@@ -13,14 +13,14 @@ import * as esbuild from 'esbuild';
 const web = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const root = path.dirname(web);
 const dist = path.join(web, 'dist');
-const buildDir = path.join(web, 'build-worker');
 
 function run(command, args, env = process.env) {
   console.log('$', command, args.join(' '));
   execFileSync(command, args, { stdio: 'inherit', env });
 }
 
-function buildEngine() {
+// The Worker script into outDir (built in buildDir, with extra CMake settings).
+export function buildEngine(buildDir = path.join(web, 'build-worker'), outDir = dist, extra = []) {
   // Debian's emscripten runs its JavaScript tools with the node on PATH and
   // needs Debian's node modules (acorn) when that node is another one.
   const env = { ...process.env };
@@ -32,12 +32,14 @@ function buildEngine() {
     [
       'cmake', '-S', root, '-B', buildDir,
       '-DCMAKE_BUILD_TYPE=Release', '-DVELMARCH_WEB_WORKER=ON', '-DVELMARCH_TESTS=OFF', '-DVELMARCH_PGO=OFF',
+      ...extra,
     ],
     env,
   );
   const jobs = String(Math.min(8, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
   run('cmake', ['--build', buildDir, '--target', 'velmarch', '-j', jobs], env);
-  for (const name of ['velmarch.js', 'velmarch.wasm']) fs.copyFileSync(path.join(buildDir, name), path.join(dist, name));
+  fs.mkdirSync(outDir, { recursive: true });
+  for (const name of ['velmarch.js', 'velmarch.wasm']) fs.copyFileSync(path.join(buildDir, name), path.join(outDir, name));
 }
 
 async function buildPage() {
@@ -61,7 +63,9 @@ async function buildPage() {
   fs.copyFileSync(path.join(web, 'src/index.html'), path.join(dist, 'index.html'));
 }
 
-fs.mkdirSync(dist, { recursive: true });
-if (!process.argv.includes('--page')) buildEngine();
-await buildPage();
-console.log('built', dist);
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  fs.mkdirSync(dist, { recursive: true });
+  if (!process.argv.includes('--page')) buildEngine();
+  await buildPage();
+  console.log('built', dist);
+}

@@ -591,6 +591,29 @@ $('pgn-copy').addEventListener('click', async () => {
 
 // --- Start --------------------------------------------------------------------------------
 
+// Settings from the address, e.g. index.html?colour=b&movetime=1&depth=4,
+// or ?mode=analyse&fen=...
+function applyAddress() {
+  const params = new URLSearchParams(location.search);
+  const pick = (id, value) => {
+    if (value !== null && [...$(id).options].some((o) => o.value === value)) $(id).value = value;
+  };
+  pick('colour', params.get('colour'));
+  pick('mode', params.get('mode'));
+  pick('depth', params.get('depth'));
+  if (params.get('movetime')) $('move-time').value = params.get('movetime');
+  humanColour = $('colour').value;
+  orientation = humanColour === 'w' ? 'white' : 'black';
+  const fen = params.get('fen');
+  if (fen && !checkFen(fen)) {
+    startFen = new Chess(fen).fen();
+    game = new Chess(startFen);
+    result = gameEnd();
+  }
+}
+
+applyAddress();
+
 window.addEventListener('resize', () => board.redrawAll());
 
 engine.ready.then(() => {

@@ -5,6 +5,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import { serve } from './server.mjs';
@@ -285,4 +287,23 @@ test('keyboard and phone width: a move typed into the move field, no sideways sc
   await page.screenshot({ path: OUTPUT + 'phone.png', fullPage: true });
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('white.bin beside the page is the engine\'s book', async () => {
+  // A copy of the site with a book of one line, 1. a3 (from a2 = 8 to
+  // a3 = 16, then the line's end marker), which no search would choose.
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'velmarch-site-'));
+  for (const name of fs.readdirSync(DIST)) fs.copyFileSync(DIST + name, path.join(site, name));
+  fs.writeFileSync(path.join(site, 'white.bin'), Buffer.from([8, 16, 64]));
+  const bookServer = await serve(site);
+  const page = await browser.newPage();
+  try {
+    await page.goto(bookServer.url + '?colour=b');
+    await page.waitForFunction(() => Number(document.body.dataset.plies) >= 1, null, { timeout: 15000 });
+    assert.match(await text(page, '#moves li:first-child'), /^a3/);
+  } finally {
+    await page.close();
+    await bookServer.close();
+    fs.rmSync(site, { recursive: true });
+  }
 });

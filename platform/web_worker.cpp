@@ -23,7 +23,11 @@ namespace {
 // Longest time a search runs without letting messages in. Each return to the
 // event loop costs some microseconds of unwinding and rewinding the search's
 // stack; at this spacing that is well under one per cent of the search.
-constexpr double YIELD_SLICE_MS = 10.0;
+// (VELMARCH_WORKER_YIELD_SLICE_MS sets another, for measuring.)
+#ifndef VELMARCH_WORKER_YIELD_SLICE_MS
+#define VELMARCH_WORKER_YIELD_SLICE_MS 10.0
+#endif
+constexpr double YIELD_SLICE_MS = VELMARCH_WORKER_YIELD_SLICE_MS;
 
 double last_yield_ms;
 

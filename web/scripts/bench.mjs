@@ -42,7 +42,7 @@ function nativeNps() {
   // A directory without books.
   const cwd = fs.mkdtempSync(path.join(os.tmpdir(), 'velmarch-bench-'));
   return new Promise((resolve, reject) => {
-    const child = spawn(nativeEngine, [], { cwd, stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(nativeEngine, [], { cwd, stdio: ['pipe', 'pipe', 'ignore'] });
     let out = '';
     child.on('error', reject);
     child.stdout.on('data', (data) => {

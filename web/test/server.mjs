@@ -15,8 +15,8 @@ const TYPES = {
   '.svg': 'image/svg+xml',
 };
 
-// Serves root on a free port; resolves to { url, close }.
-export function serve(root) {
+// Serves root on port (0: a free one); resolves to { url, close }.
+export function serve(root, port = 0) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     let file = path.join(root, path.normalize(name));
@@ -38,7 +38,7 @@ export function serve(root) {
     });
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) });
     });
   });

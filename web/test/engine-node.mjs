@@ -3,7 +3,8 @@
 import { Worker } from 'node:worker_threads';
 import { fileURLToPath } from 'node:url';
 
-export const DIST = fileURLToPath(new URL('../dist/', import.meta.url));
+// VELMARCH_WEB_DIST names another build of the Worker to test.
+export const DIST = process.env.VELMARCH_WEB_DIST || fileURLToPath(new URL('../dist/', import.meta.url));
 
 export function startEngine(dist = DIST) {
   const worker = new Worker(fileURLToPath(new URL('./worker-host.cjs', import.meta.url)), { workerData: { dist } });

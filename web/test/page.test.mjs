@@ -242,6 +242,7 @@ test('a mate ends the game on the page; a promotion asks for its piece', async (
   await clickMove(page, { from: 'h5', to: 'f7' });
   await page.waitForSelector('body[data-over=yes]');
   assert.match(await text(page, '#status'), /Checkmate: White wins/);
+  await page.waitForTimeout(300);
   await page.screenshot({ path: OUTPUT + 'mate.png' });
   await page.click('#pgn-export');
   assert.match(await page.locator('#pgn').inputValue(), /Qxf7# 1-0/);

@@ -5,9 +5,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import { DIST, startEngine } from './engine-node.mjs';
 
-assert.ok(fs.existsSync(DIST + 'velmarch.wasm'), 'build first: npm run build');
+assert.ok(fs.existsSync(path.join(DIST, 'velmarch.wasm')), 'build first: npm run build');
 
 test('UCI: go depth 5 from the start searches 13206 nodes and plays d2d4', async () => {
   const engine = startEngine();
@@ -57,18 +58,24 @@ test('UCI: isready is answered during go infinite, and stop ends it', async () =
   }
 });
 
-test('xboard protocol 2 through the same Worker', async () => {
+test('xboard protocol 2 through the same Worker: "?" during its thinking makes it move', async () => {
   const engine = startEngine();
   try {
     engine.send('xboard');
     engine.send('protover 2');
     await engine.waitFor(/^feature .*done=1/);
     engine.send('new');
-    engine.send('sd 4');
+    engine.send('st 30');
     engine.send('ping 7');
     await engine.waitFor(/^pong 7$/);
     engine.send('e2e4');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok(!engine.lines.some(({ line }) => line.startsWith('move ')), 'still thinking');
+    const sent = performance.now();
+    engine.send('?');
     assert.match(await engine.waitFor(/^move /), /^move [a-h][1-8][a-h][1-8]$/);
+    const moved = performance.now() - sent;
+    assert.ok(moved < 1000, `moved ${moved.toFixed(0)} ms after "?", of 30 s`);
   } finally {
     await engine.stop();
   }

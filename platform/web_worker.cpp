@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer in a browser's Web Worker (WebAssembly, built with
-// Emscripten and Asyncify). The page's lines arrive as messages and wait in a
-// queue kept by the Worker script (web/worker/pre.js); standard input reads
-// that queue. Output lines go back as messages through the C library's
+// Emscripten; web/worker.cmake). The page's lines arrive as messages and wait
+// in a queue kept by the Worker script (web/worker/pre.js); standard input
+// reads that queue. Output lines go back as messages through the C library's
 // standard output. Book files are the bytes the script fetched from beside
 // itself before the engine started.
 //
 // A search polls the input every so many nodes, but messages are delivered
 // only while the Worker's event loop runs. So a poll hands control back to
-// the event loop (an asynchronous call that Asyncify unwinds and rewinds)
-// once YIELD_SLICE_MS has passed since the last time, and otherwise only
-// looks at the queue. A read with nothing queued waits for the next message
+// the event loop (an asynchronous call: Asyncify unwinds and rewinds the
+// stack, or the browser's promise integration suspends it) once
+// YIELD_SLICE_MS has passed since the last time, and otherwise only looks at
+// the queue. A read with nothing queued waits for the next message
 // the same way.
 #include "platform/platform.h"
 
@@ -20,9 +21,9 @@
 
 namespace {
 
-// Longest time a search runs without letting messages in. Each return to the
-// event loop costs some microseconds of unwinding and rewinding the search's
-// stack; at this spacing that is well under one per cent of the search.
+// Longest time a search runs without letting messages in. Each turn of the
+// event loop costs a little; at this spacing the turns cost about one per
+// cent of the search, and a stop is seen within this time.
 // (VELMARCH_WORKER_YIELD_SLICE_MS sets another, for measuring.)
 #ifndef VELMARCH_WORKER_YIELD_SLICE_MS
 #define VELMARCH_WORKER_YIELD_SLICE_MS 10.0
@@ -51,7 +52,12 @@ EM_JS(void, worker_copy_book, (const char* name, char* buffer), {
 #ifndef VELMARCH_WORKER_YIELD
 #define VELMARCH_WORKER_YIELD 1
 #endif
-#if VELMARCH_WORKER_YIELD
+#if VELMARCH_WORKER_YIELD && VELMARCH_WORKER_JSPI
+// The same wait through the browser's promise integration: the Worker script
+// makes this import a suspending one, so the returned promise suspends the
+// engine's stack as it is, without any instrumentation.
+EM_JS(void, worker_wait_for_message, (int timeout_ms), { return velmarchWorker.waitForMessage(timeout_ms); });
+#elif VELMARCH_WORKER_YIELD
 // Lets the event loop run: at once when timeout_ms is 0, until a message
 // arrives or timeout_ms passes otherwise (-1: no limit).
 EM_ASYNC_JS(void, worker_wait_for_message, (int timeout_ms), { await velmarchWorker.waitForMessage(timeout_ms); });

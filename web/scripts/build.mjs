@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Builds the site into web/dist/: the engine's Worker script through
-// Emscripten and CMake (velmarch.js, velmarch.wasm), then the page (app.js,
-// app.css, index.html) with esbuild. dist/ is a static folder that any file
+// Builds the site into web/dist/: the engine through Emscripten and CMake,
+// twice (velmarch-asyncify and velmarch-jspi, .js and .wasm) with the
+// Worker script velmarch.js that picks one, then the page (app.js, app.css,
+// index.html) with esbuild. dist/ is a static folder that any file
 // server can serve. `--page` rebuilds the page only.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -19,8 +20,9 @@ function run(command, args, env = process.env) {
   execFileSync(command, args, { stdio: 'inherit', env });
 }
 
-// The Worker script into outDir (built in buildDir, with extra CMake settings).
-export function buildEngine(buildDir = path.join(web, 'build-worker'), outDir = dist, extra = []) {
+// One build of the engine (velmarch-INPUT.js, .wasm; see web/worker.cmake)
+// into outDir, built in buildDir.
+export function buildEngine(input, buildDir = path.join(web, 'build-worker', input), outDir = dist) {
   // Debian's emscripten runs its JavaScript tools with the node on PATH and
   // needs Debian's node modules (acorn) when that node is another one.
   const env = { ...process.env };
@@ -32,14 +34,19 @@ export function buildEngine(buildDir = path.join(web, 'build-worker'), outDir = 
     [
       'cmake', '-S', root, '-B', buildDir,
       '-DCMAKE_BUILD_TYPE=Release', '-DVELMARCH_WEB_WORKER=ON', '-DVELMARCH_TESTS=OFF', '-DVELMARCH_PGO=OFF',
-      ...extra,
+      `-DVELMARCH_WORKER_INPUT=${input}`,
     ],
     env,
   );
   const jobs = String(Math.min(8, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
   run('cmake', ['--build', buildDir, '--target', 'velmarch', '-j', jobs], env);
   fs.mkdirSync(outDir, { recursive: true });
-  for (const name of ['velmarch.js', 'velmarch.wasm']) fs.copyFileSync(path.join(buildDir, name), path.join(outDir, name));
+  for (const suffix of ['.js', '.wasm']) {
+    const name = `velmarch-${input}${suffix}`;
+    fs.copyFileSync(path.join(buildDir, name), path.join(outDir, name));
+  }
+  // The Worker script that pages start, which picks a build.
+  fs.copyFileSync(path.join(web, 'worker', 'velmarch.js'), path.join(outDir, 'velmarch.js'));
 }
 
 async function buildPage() {
@@ -65,7 +72,10 @@ async function buildPage() {
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   fs.mkdirSync(dist, { recursive: true });
-  if (!process.argv.includes('--page')) buildEngine();
+  if (!process.argv.includes('--page')) {
+    buildEngine('asyncify');
+    buildEngine('jspi');
+  }
   await buildPage();
   console.log('built', dist);
 }

@@ -104,7 +104,10 @@ let analysing = false;
 let pendingPromotion = null; // { from, to } while the dialog is open
 const clock = { on: false, ms: { w: 0, b: 0 }, incrementMs: 0, since: 0, timer: 0 };
 
-const engine = new Engine('velmarch.js');
+// ?engine=asyncify or ?engine=jspi picks the engine's build (velmarch.js
+// picks the best one the browser runs).
+const engineBuild = new URLSearchParams(location.search).get('engine');
+const engine = new Engine(/^(asyncify|jspi)$/.test(engineBuild || '') ? `velmarch.js?${engineBuild}` : 'velmarch.js');
 
 const board = Chessground($('board'), {
   fen: START_FEN,
@@ -592,7 +595,7 @@ $('pgn-copy').addEventListener('click', async () => {
 // --- Start --------------------------------------------------------------------------------
 
 // Settings from the address, e.g. index.html?colour=b&movetime=1&depth=4,
-// or ?mode=analyse&fen=...
+// or ?mode=analyse&fen=... (and engine, above)
 function applyAddress() {
   const params = new URLSearchParams(location.search);
   const pick = (id, value) => {

@@ -30,11 +30,11 @@ after(async () => {
   await server?.close();
 });
 
-async function openPage(viewport = { width: 1200, height: 900 }) {
+async function openPage(viewport = { width: 1200, height: 900 }, query = '') {
   const page = await browser.newPage({ viewport });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(server.url);
+  await page.goto(server.url + query);
   await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
   page.errors = errors;
   return page;
@@ -96,6 +96,48 @@ function seededRandom(seed) {
     s = (s * 1664525 + 1013904223) >>> 0;
     return s / 2 ** 32;
   };
+}
+
+// The Worker on its own in the page's origin, each build: the native node
+// count, and isready and stop seen during go infinite.
+for (const build of ['jspi', 'asyncify']) {
+  test(`the Worker script in Chromium (${build} build)`, async () => {
+    const page = await browser.newPage();
+    await page.goto(server.url + 'index.html');
+    const result = await page.evaluate(async (url) => {
+      const worker = new Worker(url);
+      const lines = [];
+      let waiting = null;
+      worker.onmessage = (event) => {
+        lines.push(String(event.data));
+        if (waiting && waiting.pattern.test(String(event.data))) waiting.resolve(performance.now());
+      };
+      const next = (line, pattern) =>
+        new Promise((resolve) => {
+          waiting = { pattern, resolve };
+          if (line) worker.postMessage(line);
+        });
+      await next('uci', /^uciok$/);
+      worker.postMessage('position startpos');
+      await next('go depth 5', /^bestmove/);
+      const depth5 = lines.filter((l) => l.startsWith('info depth 5 ')).at(-1);
+      const best = lines.at(-1);
+      worker.postMessage('go infinite');
+      await next(null, /^info depth 8 /);
+      let sent = performance.now();
+      const ready = (await next('isready', /^readyok$/)) - sent;
+      sent = performance.now();
+      const stopped = (await next('stop', /^bestmove/)) - sent;
+      worker.terminate();
+      return { depth5, best, ready, stopped, crossOriginIsolated: self.crossOriginIsolated };
+    }, `velmarch.js?${build}`);
+    assert.match(result.depth5, / nodes 13206 /);
+    assert.equal(result.best, 'bestmove d2d4');
+    assert.ok(result.ready < 100, `readyok ${result.ready.toFixed(1)} ms after isready`);
+    assert.ok(result.stopped < 100, `bestmove ${result.stopped.toFixed(1)} ms after stop`);
+    assert.equal(result.crossOriginIsolated, false);
+    await page.close();
+  });
 }
 
 test('the page loads and the engine answers', async () => {
@@ -170,8 +212,9 @@ test('a game of 20 moves played by clicking squares, with no illegal move', asyn
   await page.close();
 });
 
-test('analysis shows the thinking, and stop gives a move within 100 ms', async () => {
-  const page = await openPage();
+for (const build of ['jspi', 'asyncify']) {
+test(`analysis shows the thinking, and stop gives a move within 100 ms (${build} build)`, async () => {
+  const page = await openPage(undefined, `?engine=${build}`);
   await page.selectOption('#mode', 'analyse');
   await setUp(page, 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3');
   const fen = await pageFen(page);
@@ -184,7 +227,7 @@ test('analysis shows the thinking, and stop gives a move within 100 ms', async (
   assert.ok(pv.length >= 2, `a line of the analysis: ${pv.join(' ')}`);
   const check = new Chess(fen);
   for (const san of pv) assert.ok(check.move(san), `${san} is legal`);
-  await page.screenshot({ path: OUTPUT + 'analysis.png' });
+  await page.screenshot({ path: OUTPUT + `analysis-${build}.png` });
 
   // Stop, timed in the page from the click to the best move on it.
   const elapsed = await page.evaluate(
@@ -205,6 +248,7 @@ test('analysis shows the thinking, and stop gives a move within 100 ms', async (
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+}
 
 test('a bad FEN shows its message and leaves the game as it was', async () => {
   const page = await openPage();

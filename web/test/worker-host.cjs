@@ -9,11 +9,18 @@ const vm = require('node:vm');
 
 const script = path.join(workerData.dist, 'velmarch.js');
 globalThis.self = globalThis;
-globalThis.location = { href: 'file://' + script };
-globalThis.importScripts = () => {};
+globalThis.location = { href: 'file://' + script, search: workerData.search || '' };
+globalThis.importScripts = (...names) => {
+  for (const name of names) {
+    const file = path.join(workerData.dist, name);
+    vm.runInThisContext(fs.readFileSync(file, 'utf8'), { filename: file });
+  }
+};
 globalThis.postMessage = (message) => parentPort.postMessage(message);
 parentPort.on('message', (data) => globalThis.onmessage && globalThis.onmessage({ data }));
-// The Worker fetches its wasm and books beside itself; here they come from files.
+// The Worker fetches its wasm and books beside itself; here they come from
+// files. (Node has no promise integration for WebAssembly: velmarch.js
+// loads the asyncify build.)
 globalThis.fetch = async (url) => {
   const file = path.join(workerData.dist, path.basename(String(url)));
   if (!fs.existsSync(file)) return { ok: false, status: 404 };
@@ -30,5 +37,4 @@ globalThis.MessageChannel = class {
     this.port2 = { postMessage: (data) => setImmediate(() => this.port1.onmessage && this.port1.onmessage({ data })) };
   }
 };
-globalThis.Module = { wasmBinary: fs.readFileSync(path.join(workerData.dist, 'velmarch.wasm')) };
 vm.runInThisContext(fs.readFileSync(script, 'utf8'), { filename: script });

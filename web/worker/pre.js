@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Worker side of Velmarch in a browser, placed before the compiled
-// engine's own script. A page starts it with new Worker('velmarch.js') and
+// engine's own script (velmarch-asyncify.js or velmarch-jspi.js, which
+// velmarch.js loads). A page starts it with new Worker('velmarch.js') and
 // talks to it as to the engine on a console: each message it posts is one
 // input line, and each output line comes back as one message (a string).
 //
 // Lines that arrive while the engine computes wait in a queue here; the
 // engine's input reads (platform/web_worker.cpp) take them from it and, when
 // it is empty or a search's time slice is over, hand control to the event
-// loop so that messages come in. No SharedArrayBuffer is needed.
+// loop so that messages come in (through Asyncify or through the browser's
+// promise integration). No SharedArrayBuffer is needed.
 //
 // white.bin and black.bin beside this script, when there, are the engine's
 // books; they are fetched before the engine starts.
@@ -109,3 +111,36 @@ Module.preRun = [
     velmarchWorker.loadBooks().then(() => removeRunDependency('velmarch-books'));
   },
 ];
+
+// The jspi build (jspi.js, placed before this, says so): its wait is a plain
+// import returning a promise. Made a suspending import, it suspends the
+// engine's stack until the promise settles; main, made a promising export,
+// then returns a promise. The glue names imports and exports by minified
+// keys: the wait is found as the function it is, main by its key in the
+// glue's own call of it.
+if (typeof velmarchJspi !== 'undefined') {
+  Module.instantiateWasm = (imports, receive) => {
+    for (const module of Object.values(imports)) {
+      for (const name of Object.keys(module)) {
+        if (module[name] === worker_wait_for_message) module[name] = new WebAssembly.Suspending(worker_wait_for_message);
+      }
+    }
+    const instantiate = () =>
+      fetch(wasmBinaryFile, { credentials: 'same-origin' })
+        .then((response) => WebAssembly.instantiateStreaming(response, imports))
+        .catch(() =>
+          fetch(wasmBinaryFile, { credentials: 'same-origin' })
+            .then((response) => response.arrayBuffer())
+            .then((bytes) => WebAssembly.instantiate(bytes, imports)),
+        );
+    instantiate().then(({ instance, module }) => {
+      const exports = Object.assign({}, instance.exports);
+      const mainCall = String(Module._main);
+      for (const name of Object.keys(exports)) {
+        if (mainCall.includes(`["${name}"]`)) exports[name] = WebAssembly.promising(instance.exports[name]);
+      }
+      receive({ exports }, module);
+    });
+    return {};
+  };
+}

@@ -2,9 +2,11 @@
 // The web build's figures (a benchmark, not a test):
 //  1. speed: nodes per second over "go movetime 3000" from the start
 //     position, in headless Chromium and in the native Release build
-//     (build/velmarch, or the path given with --native), in one run; also a
-//     Worker built without the input yielding, to show what it costs;
-//  2. size of velmarch.wasm + velmarch.js, plain and gzipped;
+//     (build/velmarch, or the path given with --native), in one run: the
+//     jspi and asyncify builds, and a build that never waits (none), which
+//     shows what each way of taking input during a search costs;
+//  2. size of what a browser loads (velmarch.js, and the build's .js and
+//     .wasm), plain and gzipped;
 //  3. time from page load to the engine's first move at 1 s per move.
 // Run after npm run build:  npm run bench [-- --native ../build/velmarch] [-- --rounds N]
 import { spawn } from 'node:child_process';
@@ -56,14 +58,14 @@ function nativeNps() {
   });
 }
 
-async function browserNps(browser, url) {
+async function browserNps(browser, url, script) {
   const page = await browser.newPage();
-  await page.goto(url + 'bench.html');
+  await page.goto(url + 'index.html');
   const lines = await page.evaluate(
-    (commands) =>
+    ([commands, script]) =>
       new Promise((resolve) => {
         const lines = [];
-        const worker = new Worker('velmarch.js');
+        const worker = new Worker(script);
         worker.onmessage = (event) => {
           lines.push(String(event.data));
           if (String(event.data).startsWith('bestmove')) {
@@ -73,7 +75,7 @@ async function browserNps(browser, url) {
         };
         for (const c of commands) worker.postMessage(c);
       }),
-    COMMANDS,
+    [COMMANDS, script],
   );
   await page.close();
   return speedOf(lines);
@@ -98,44 +100,48 @@ async function firstMoveMs(browser, url) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const kb = (bytes) => (bytes / 1024).toFixed(1) + ' KB';
+const kb = (bytes) => (bytes / 1000).toFixed(1) + ' kB';
 
-// The Worker without yielding, built beside the real one.
-const plainDir = path.join(web, 'build-bench', 'no-yield');
-buildEngine(path.join(web, 'build-bench', 'cmake-no-yield'), plainDir, ['-DVELMARCH_WORKER_YIELD=OFF']);
-for (const root of [dist, plainDir]) fs.writeFileSync(path.join(root, 'bench.html'), '<!doctype html><title>bench</title>\n');
+// The site, with the build that never waits beside it.
+const site = fs.mkdtempSync(path.join(os.tmpdir(), 'velmarch-bench-site-'));
+for (const name of fs.readdirSync(dist)) fs.copyFileSync(path.join(dist, name), path.join(site, name));
+buildEngine('none', path.join(web, 'build-bench', 'none'), site);
 
-const site = await serve(dist);
-const plainSite = await serve(plainDir);
+const server = await serve(site);
 const browser = await launch();
-const results = { native: [], worker: [], noYield: [] };
+const builds = ['jspi', 'asyncify', 'none'];
+const results = { native: [], jspi: [], asyncify: [], none: [] };
 for (let i = 0; i < rounds; i++) {
   results.native.push(await nativeNps());
-  results.worker.push(await browserNps(browser, site.url));
-  results.noYield.push(await browserNps(browser, plainSite.url));
-  console.log(`round ${i + 1}: native ${results.native[i]}, Worker ${results.worker[i]}, Worker without yielding ${results.noYield[i]}`);
+  for (const build of builds) results[build].push(await browserNps(browser, server.url, `velmarch-${build}.js`));
+  console.log(`round ${i + 1}: native ${results.native[i]}, ` + builds.map((b) => `${b} ${results[b][i]}`).join(', '));
 }
 const loads = [];
-for (let i = 0; i < rounds; i++) loads.push(await firstMoveMs(browser, site.url));
+for (let i = 0; i < rounds; i++) loads.push(await firstMoveMs(browser, server.url));
 await browser.close();
-await site.close();
-await plainSite.close();
+await server.close();
+fs.rmSync(site, { recursive: true });
 
 const native = median(results.native);
-const worker = median(results.worker);
-const noYield = median(results.noYield);
+const none = median(results.none);
 console.log(`\nnodes per second, go movetime 3000 from the start (median of ${rounds}):`);
 console.log(`  native ${nativeEngine}: ${native}`);
-console.log(`  Chromium Worker: ${worker} (${((100 * worker) / native).toFixed(1)} % of native; target 75 %)`);
-console.log(`  Chromium Worker without yielding: ${noYield}; the input mechanism costs ${((100 * (noYield - worker)) / noYield).toFixed(1)} %`);
-let plain = 0;
-let gzipped = 0;
-for (const name of ['velmarch.wasm', 'velmarch.js']) {
-  const bytes = fs.readFileSync(path.join(dist, name));
-  const gz = zlib.gzipSync(bytes, { level: 9 }).length;
-  console.log(`  ${name}: ${kb(bytes.length)}, gzipped ${kb(gz)}`);
-  plain += bytes.length;
-  gzipped += gz;
+for (const build of builds) {
+  const nps = median(results[build]);
+  const cost = build === 'none' ? '' : `; waiting for input this way costs ${((100 * (none - nps)) / none).toFixed(1)} %`;
+  console.log(`  Chromium, ${build} build: ${nps} (${((100 * nps) / native).toFixed(1)} % of native; target 75 %)${cost}`);
 }
-console.log(`size: ${kb(plain)} (target under 300 KB), gzipped ${kb(gzipped)} (target under 80 KB)`);
+for (const build of ['jspi', 'asyncify']) {
+  let plain = 0;
+  let gzipped = 0;
+  const parts = [];
+  for (const name of ['velmarch.js', `velmarch-${build}.js`, `velmarch-${build}.wasm`]) {
+    const bytes = fs.readFileSync(path.join(dist, name));
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    parts.push(`${name} ${kb(bytes.length)} (${kb(gz)})`);
+    plain += bytes.length;
+    gzipped += gz;
+  }
+  console.log(`size loaded with the ${build} build: ${kb(plain)} (target under 300 kB), gzipped ${kb(gzipped)} (target under 80 kB): ${parts.join(', ')}`);
+}
 console.log(`page load to the engine's first move at 1 s per move: ${loads.map((ms) => ms.toFixed(0)).join(', ')} ms; median ${median(loads).toFixed(0)} ms (target under 1500 ms)`);

@@ -19,9 +19,13 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "VELMARCH_WEB_WORKER needs the Emscripten tool chain (emcmake cmake ...)")
 endif()
 
-# Link-time optimisation across the modules, as the native Release build has.
-add_compile_options(-flto)
-add_link_options(-flto)
+# Link-time optimisation across the modules, as the native Release build has,
+# with a higher inlining limit (as the native build raises GCC's): more of
+# the small helpers are inlined into the search loops, about 5 % more nodes
+# per second in Chromium for about 20 KB more code.
+set(VELMARCH_WORKER_OPTIMIZE -flto "SHELL:-mllvm -inline-threshold=600")
+add_compile_options(${VELMARCH_WORKER_OPTIMIZE})
+add_link_options(${VELMARCH_WORKER_OPTIMIZE})
 
 set(VELMARCH_WORKER_INPUT asyncify CACHE STRING "How the Worker's waits suspend the engine: asyncify, jspi or none")
 set(VELMARCH_WORKER_PRE_JS ${CMAKE_CURRENT_LIST_DIR}/worker/pre.js)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move record and the routines that apply and take back a move.
 //
 // A Move is eight bytes that are also handled as one unsigned 64-bit value

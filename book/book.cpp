@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening book: loading the file of the engine's colour, following the game
 // through its lines, playing book moves and listing them.
 #include "book/book.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening book: "white.bin" and "black.bin" in the working directory.
 //
 // A book is a list of lines of half-moves from the start position. The file

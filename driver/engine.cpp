@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-time start-up, the reset for a new game, and the main loop that
 // alternates between the engine's turn and reading a command line.
 #include "driver/engine.h"

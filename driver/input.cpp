@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input on one descriptor: a bounded line reader with its own buffer, a poll
 // that tells without reading or waiting whether input has arrived (and, for
 // the front ends that install a classifier, takes the complete lines waiting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up sequence of the engine.
 #include <csignal>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI front end: reads the interface's commands, keeps the position it
 // sends, and asks the engine's search (or its book) for each "go".
 #include "driver/uci.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Constant square sets for the attack tests, the generators and the
 // evaluation: the line masks hold exactly the squares of the geometry table
 // ray (same directions, DIR_* indices).

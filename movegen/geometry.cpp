@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board geometry tables: lines of movement, king steps, knight jumps.
 #include "movegen/geometry.h"
 

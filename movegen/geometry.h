@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Precomputed board geometry: the lines of movement from every square and the
 // king and knight targets. Filled once at start-up, read-only afterwards; the
 // order of the entries is the order in which moves are generated.

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The platform layer on POSIX systems (Linux and the like): poll, read,
-// clock_gettime, open with O_NONBLOCK, fork and pipes.
+// The platform layer on POSIX systems (Linux and the like): the standard
+// streams, input read and polled with read and poll, and worker processes
+// made with fork. Pipes, the clock and files are in posix_files.cpp.
 #include "platform/platform.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <vector>
 
 void platform_set_up_standard_streams() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
@@ -51,77 +49,6 @@ unsigned platform_bytes_waiting(int fd) {
 }
 
 bool platform_is_terminal(int fd) { return isatty(fd) != 0; }
-
-bool platform_pipe(int fds[2]) { return pipe(fds) == 0; }
-
-bool platform_write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void platform_close(int fd) { close(fd); }
-
-void platform_monotonic_time(int64_t* seconds, int64_t* nanoseconds) {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    *seconds = t.tv_sec;
-    *nanoseconds = t.tv_nsec;
-}
-
-std::FILE* platform_open_regular_file(const char* path) {
-    // Reads from a regular file never block once it is open.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) close(fd);
-    return file;
-}
-
-std::FILE* platform_temporary_file() { return std::tmpfile(); }
-
-bool platform_replace_file(const std::string& path, const std::string& bytes, std::string& error) {
-    std::string directory = ".";
-    std::string base = path;
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        directory = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-    const std::string temp = directory + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; the new file gets the ordinary mode.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    bool ok = platform_write_all(fd, bytes.data(), bytes.size());
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(name.data());
-        return false;
-    }
-    return true;
-}
 
 int platform_processor_count() {
     const long n = sysconf(_SC_NPROCESSORS_ONLN);

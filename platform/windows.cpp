@@ -77,7 +77,7 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 enum class InputKind { PIPE, CONSOLE, OTHER };
 
-InputKind kind_of(HANDLE h) {
+InputKind find_kind(HANDLE h) {
     switch (GetFileType(h)) {
         case FILE_TYPE_PIPE:
             return InputKind::PIPE;
@@ -88,6 +88,18 @@ InputKind kind_of(HANDLE h) {
         default:
             return InputKind::OTHER;  // a file or a device: reads do not wait
     }
+}
+
+// The kind of the handle last asked about, found once: the search's polls
+// ask about the same input every time, and each query is a system call.
+InputKind kind_of(HANDLE h) {
+    static HANDLE known = INVALID_HANDLE_VALUE;
+    static InputKind kind = InputKind::OTHER;
+    if (h != known) {
+        kind = find_kind(h);
+        known = h;
+    }
+    return kind;
 }
 
 // Key presses with a character among the console's pending events; the

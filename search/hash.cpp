@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Position keys and the two directly mapped transposition tables.
 #include "search/hash.h"
 

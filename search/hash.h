@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Position keys and the two transposition tables (one per side to move).
 #pragma once
 

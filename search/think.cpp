@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Iterative deepening inside an aspiration window, the choice and
 // announcement of the engine's move, and the draw tests after it.
 #include "search/think.h"

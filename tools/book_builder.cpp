@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Book builder: PGN games replayed through the engine, line choice, book files.
 #include "tools/book_builder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book builder's work apart from its command line: replaying PGN games
 // through the engine's own move input, choosing the book lines, and reading
 // and writing book files ("white.bin", "black.bin").

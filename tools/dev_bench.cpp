@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev bench: fixed positions searched to fixed depths through the
 // engine's own move path (no book). The total node count is a signature of
 // the search: a change that should not alter the search must keep it.

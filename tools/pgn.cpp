@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PGN reader of the book builder.
 #include "tools/pgn.h"
 

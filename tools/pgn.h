@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PGN reader for the book builder: splits a file into games and gives the
 // main-line move texts of each, with its tags and result.
 //

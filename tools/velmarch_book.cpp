@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-book: builds the opening books white.bin and black.bin from PGN
 // games, and lists book files.
 #include <cerrno>
@@ -31,7 +32,8 @@ const char* const HELP =
     "  -o DIR    directory in which white.bin and black.bin are written\n"
     "            (default: the working directory, where the engine looks for them)\n"
     "  -j JOBS   processes that replay the games, 1..64 (default: the processors\n"
-    "            online, at most 8); the books and messages do not depend on it\n"
+    "            online, at most 8; on Windows the games are replayed in this\n"
+    "            process alone); the books and messages do not depend on it\n"
     "  dump      prints the lines of a book file as the engine reads them\n"
     "\n"
     "Each game is replayed from the start position through the engine's own move\n"

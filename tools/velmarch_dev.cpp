@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev: developer commands (perft, divide, eval, bench).
 #include <cstdio>
 #include <cstring>

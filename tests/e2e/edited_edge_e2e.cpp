@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edited positions at the edge of what the edit sub-protocol accepts: nine
 // queens a side, pawns on their own first and last ranks, kings missing or
 // doubled, and a side to move that can take the opponent's king. The engine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine as a child process with pipes on its three standard streams.
 #include "engine_process.h"
 

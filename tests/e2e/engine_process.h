@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real engine binary as a child process, driven through its standard
 // streams: lines are written one at a time, output is awaited with a bounded
 // timeout, and the child is killed (with what it printed so far reported)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xboard protocol version 2 through the real binary: the feature line, the
 // output forms, every command, the lines that arrive during a search, the
 // clock, analysis, the same search as version 1, and version 1 unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Book loading of arbitrary file bytes, then filtering, playing and listing.
 //
 // The bytes are read through load_book_from as a book file. A reference

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book: the file format, following the game through the lines,
 // the choice of a book move and the "bk" listing.
 #include <gtest/gtest.h>

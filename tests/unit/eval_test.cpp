@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: the attack counters against an independent counter, the
 // known scores, colour-reflection symmetry, the weight set-up, and pawns on
 // their own last rank.

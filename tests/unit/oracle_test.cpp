@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's attack test, generators, legality test, evaluation and
 // make/unmake against the board-scanning oracle under tests/oracle, on
 // positions reached by random play from varied starts (and their

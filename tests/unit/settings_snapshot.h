@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A copy of every command-line setting, so tests can compare them and put
 // them back for the other tests of the binary.
 #pragma once

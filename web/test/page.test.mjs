@@ -66,28 +66,41 @@ async function setUp(page, fen) {
   await page.click('#fen-form button[type=submit]');
 }
 
-// The person's choice in the test game: a capture of the most valuable
-// piece, never a move after which the engine mates at once, else the first
-// move of a shuffled list (seeded, so a failure can be repeated).
+// The person's choice in the test game: the move that keeps the most
+// material after the engine's best capture in reply (never one after which
+// the engine mates at once), ties broken by a shuffle (seeded, so a failure
+// can be repeated).
 function chooseMove(fen, random) {
-  const value = { p: 1, n: 3, b: 3, r: 5, q: 9 };
+  const value = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
   const moves = new Chess(fen).moves({ verbose: true });
   for (let i = moves.length - 1; i > 0; i--) {
     const j = Math.floor(random() * (i + 1));
     [moves[i], moves[j]] = [moves[j], moves[i]];
   }
-  const safe = moves.filter((m) => {
+  let best = null;
+  let bestScore = -Infinity;
+  for (const m of moves) {
     const after = new Chess(fen);
     after.move(m);
-    return !after.moves({ verbose: true }).some((reply) => {
+    let score = value[m.captured] || 0;
+    if (m.promotion) score += value[m.promotion] - 1;
+    let worst = 0;
+    for (const reply of after.moves({ verbose: true })) {
       const mated = new Chess(after.fen());
       mated.move(reply);
-      return mated.isCheckmate();
-    });
-  });
-  const pool = safe.length ? safe : moves;
-  pool.sort((a, b) => (value[b.captured] || 0) - (value[a.captured] || 0));
-  return pool[0];
+      if (mated.isCheckmate()) {
+        worst = 100;
+        break;
+      }
+      worst = Math.max(worst, value[reply.captured] || 0);
+    }
+    score -= worst;
+    if (score > bestScore) {
+      bestScore = score;
+      best = m;
+    }
+  }
+  return best;
 }
 
 function seededRandom(seed) {
@@ -151,19 +164,26 @@ test('the page loads and the engine answers', async () => {
   await page.close();
 });
 
-test('a game of 20 moves played by clicking squares, with no illegal move', async () => {
-  const page = await openPage();
+// One game of at least 20 moves by the person (the engine answering each),
+// or fewer when the game ends first; returns the moves played.
+async function playGame(page, seed) {
   await page.selectOption('#depth', '2');
   await page.fill('#move-time', '0.2');
   let played = 0;
   let thinkingChecked = false;
-  const random = seededRandom(27);
+  const random = seededRandom(seed);
   while (played < 20) {
     const fen = await pageFen(page);
     const replay = new Chess(fen);
-    assert.equal(replay.isGameOver(), false, `the game ended after ${played} moves: ${await text(page, '#status')}`);
+    if (replay.isGameOver()) break;
     const move = chooseMove(fen, random);
     const plies = Number(await page.locator('body').getAttribute('data-plies'));
+    // One answer at full strength, 1 s, for the thinking panel's check.
+    const fullAnswer = played === 9;
+    if (fullAnswer) {
+      await page.selectOption('#depth', '0');
+      await page.fill('#move-time', '1');
+    }
     await clickMove(page, move);
     replay.move(move);
     // The page took the move as clicked.
@@ -181,7 +201,7 @@ test('a game of 20 moves played by clicking squares, with no illegal move', asyn
     assert.ok(legal, `the engine's answer to ${move.san} is a legal move`);
     assert.doesNotMatch(await text(page, '#status'), /not a legal move/);
 
-    if (!thinkingChecked && played >= 6) {
+    if (fullAnswer) {
       // The thinking panel of that answer: a speed and a line in SAN that
       // is legal from the position the engine searched.
       const nps = Number((await text(page, '#think-nps')).replace(/,/g, ''));
@@ -194,10 +214,24 @@ test('a game of 20 moves played by clicking squares, with no illegal move', asyn
       await page.waitForTimeout(300); // the piece's slide ends
       await page.screenshot({ path: OUTPUT + 'game-in-progress.png' });
       thinkingChecked = true;
+      await page.selectOption('#depth', '2');
+      await page.fill('#move-time', '0.2');
     }
   }
-  assert.ok(played >= 20, `${played} moves were played`);
-  assert.ok(thinkingChecked);
+  return { played, thinkingChecked };
+}
+
+test('a game of 20 moves played by clicking squares, with no illegal move', async () => {
+  const page = await openPage();
+  // The engine may win before the 20th move: then a new game, another seed.
+  let game;
+  for (const seed of [27, 28, 29]) {
+    game = await playGame(page, seed);
+    if (game.played >= 20) break;
+    await page.click('#new-game');
+  }
+  assert.ok(game.played >= 20, `${game.played} moves were played`);
+  assert.ok(game.thinkingChecked);
 
   // The exported PGN replays in chess.js to the page's position.
   await page.click('#pgn-export');

@@ -76,7 +76,11 @@ var velmarchWorker = (function () {
       }
       return new Promise((resolve) => {
         wake = resolve;
-        if (timeoutMs > 0) setTimeout(wakeEngine, timeoutMs);
+        if (timeoutMs > 0) {
+          setTimeout(() => {
+            if (wake === resolve) wakeEngine();  // this wait's own time, not a later wait's
+          }, timeoutMs);
+        }
       });
     },
 

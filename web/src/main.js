@@ -500,6 +500,7 @@ $('take-back').addEventListener('click', () => {
   const history = game.history({ verbose: true });
   lastMove = history.length ? [history.at(-1).from, history.at(-1).to] : null;
   result = gameEnd();
+  clearThinking();
   if (wasAnalysing) analysing = true;
   afterChange();
 });

@@ -386,3 +386,34 @@ test('white.bin beside the page is the engine\'s book', async () => {
     fs.rmSync(site, { recursive: true });
   }
 });
+
+test('the game\'s end is stated: stalemate, the fifty-move rule, repetition', async () => {
+  const page = await openPage();
+  const cases = [
+    // Qc7 leaves Black's king no move and no check.
+    ['k7/8/3Q4/8/8/8/8/7K w - - 0 1', [{ from: 'd6', to: 'c7' }], /Stalemate/],
+    // The hundredth half-move without a capture or a pawn move.
+    ['4k3/8/8/8/8/8/8/4K2R w - - 99 80', [{ from: 'e1', to: 'd1' }], /fifty-move rule/],
+  ];
+  for (const [fen, moves, message] of cases) {
+    await setUp(page, fen);
+    for (const move of moves) await clickMove(page, move);
+    await page.waitForSelector('body[data-over=yes]');
+    assert.match(await text(page, '#status'), message);
+  }
+  // Repetition, both sides moved by the person in analysis mode: the start
+  // position comes back a third time.
+  await page.selectOption('#mode', 'analyse');
+  await page.click('#new-game');
+  const shuffle = [
+    ['g1', 'f3'], ['g8', 'f6'], ['f3', 'g1'], ['f6', 'g8'],
+    ['g1', 'f3'], ['g8', 'f6'], ['f3', 'g1'], ['f6', 'g8'],
+  ];
+  for (const [from, to] of shuffle) await clickMove(page, { from, to });
+  await page.waitForSelector('body[data-over=yes]');
+  assert.match(await text(page, '#status'), /threefold repetition/);
+  await page.click('#pgn-export');
+  assert.match(await page.locator('#pgn').inputValue(), /1\/2-1\/2\s*$/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

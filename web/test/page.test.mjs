@@ -409,7 +409,10 @@ test('the game\'s end is stated: stalemate, the fifty-move rule, repetition', as
     ['g1', 'f3'], ['g8', 'f6'], ['f3', 'g1'], ['f6', 'g8'],
     ['g1', 'f3'], ['g8', 'f6'], ['f3', 'g1'], ['f6', 'g8'],
   ];
-  for (const [from, to] of shuffle) await clickMove(page, { from, to });
+  for (const [i, [from, to]] of shuffle.entries()) {
+    await clickMove(page, { from, to });
+    await page.waitForFunction((n) => Number(document.body.dataset.plies) === n, i + 1, { timeout: 5000 });
+  }
   await page.waitForSelector('body[data-over=yes]');
   assert.match(await text(page, '#status'), /threefold repetition/);
   await page.click('#pgn-export');

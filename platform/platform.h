@@ -18,8 +18,7 @@
 
 // Sets up the standard streams for the protocols: bytes pass unchanged
 // both ways (no newline translation), and what is printed reaches the reader
-// at the end of each line, or (where the C library cannot buffer by lines)
-// before the input is next read or looked at. Called once, before any output.
+// at the end of each line at the latest. Called once, before any output.
 void platform_set_up_standard_streams();
 
 // --- Input -------------------------------------------------------------------

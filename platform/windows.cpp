@@ -137,14 +137,6 @@ unsigned pipe_bytes_waiting(int fd, HANDLE h) {
     return 1;
 }
 
-// Before the input is read or looked at, what has been printed goes out: an
-// answer reaches the reader before the engine waits for the next line, and
-// a search's lines no later than its next poll.
-void flush_output() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-}
-
 std::string system_error_text(DWORD code) {
     char text[256] = "";
     if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
@@ -162,15 +154,13 @@ void platform_set_up_standard_streams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // The C runtime has no line buffering (it takes _IOLBF for full
-    // buffering), and unbuffered output goes out a character at a time. Both
-    // output streams are buffered, and written out whenever the input is read
-    // or looked at (see flush_output), besides where the engine flushes them.
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 14);
-    std::setvbuf(stderr, nullptr, _IOFBF, 1 << 12);
+    // buffering): both output streams are unbuffered, and every character
+    // printed goes out at once, in the order printed.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 int platform_read(int fd, char* buffer, int size) {
-    flush_output();
     if (queued.fd == fd) {
         std::unique_lock<std::mutex> hold(queued.lock);
         queued.changed.wait(hold, [] { return !queued.bytes.empty() || queued.ended; });
@@ -187,7 +177,6 @@ int platform_read(int fd, char* buffer, int size) {
 }
 
 bool platform_wait_readable(int fd, int timeout_ms) {
-    flush_output();
     const HANDLE h = handle_of(fd);
     const InputKind kind = kind_of(h);
     if (kind == InputKind::OTHER) return true;
@@ -216,7 +205,6 @@ bool platform_wait_readable(int fd, int timeout_ms) {
 }
 
 unsigned platform_bytes_waiting(int fd) {
-    flush_output();
     const HANDLE h = handle_of(fd);
     switch (kind_of(h)) {
         case InputKind::PIPE:

@@ -36,7 +36,8 @@ struct BetweenSquares {
     Bitboard between[64][64];
 };
 
-constexpr BetweenSquares make_between_squares() {
+// Filled when the program starts, like the line attacks (32 KB).
+BetweenSquares make_between_squares() {
     BetweenSquares t{};
     for (int s = 0; s < 64; s++) {
         for (int u = 0; u < 64; u++) {
@@ -47,7 +48,7 @@ constexpr BetweenSquares make_between_squares() {
     return t;
 }
 
-constexpr BetweenSquares between_squares = make_between_squares();
+const BetweenSquares between_squares = make_between_squares();
 
 inline Bitboard squares_between(int s, int u) { return between_squares.between[s][u]; }
 

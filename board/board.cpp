@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game position, its per-ply history, the constant piece tables, and the
 // routines that set a position up as a whole and print it.
 #include "board/board.h"

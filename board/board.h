@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one game position of the process, pos, and its per-ply history.
 //
 // Squares are 0..63 with square = rank * 8 + file (a1 = 0, h8 = 63). Piece

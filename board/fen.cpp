@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN text to the engine's position, and the colour-flipped twin of a FEN.
 //
 // The text is read in place with bounded look-ups; nothing is copied into a

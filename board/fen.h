@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads a FEN into the engine's own position (the front ends, the developer
 // tools and the tests all use this one loader).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making and taking back moves on the one game position, with its piece sets
 // and summed piece terms.
 #include <cassert>

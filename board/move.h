@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move record and the routines that apply and take back a move.
 //
 // A Move is eight bytes that are also handled as one unsigned 64-bit value
@@ -7,7 +8,6 @@
 // 64-bit values are never compared to decide whether two moves are the same.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,9 +27,11 @@ static_assert(offsetof(Move, from) == 0 && offsetof(Move, to) == 1 && offsetof(M
                   offsetof(Move, promoted) == 5 && offsetof(Move, flags) == 6,
               "move fields sit at their fixed byte offsets");
 
-// The 64-bit view of a move and back.
-inline uint64_t move_bits(Move m) { return std::bit_cast<uint64_t>(m); }
-inline Move move_from_bits(uint64_t v) { return std::bit_cast<Move>(v); }
+// The 64-bit view of a move and back. The compiler's built-in bit cast (what
+// std::bit_cast is made of, and present where a library lacks <bit>'s) is a
+// plain register move.
+inline uint64_t move_bits(Move m) { return __builtin_bit_cast(uint64_t, m); }
+inline Move move_from_bits(uint64_t v) { return __builtin_bit_cast(Move, v); }
 
 // Same move: from, to and flags agree (other fields are not compared).
 inline bool same_move(Move a, Move b) { return a.from == b.from && a.to == b.to && a.flags == b.flags; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move text: input matched against the legal moves, output in coordinate and
 // short algebraic form.
 #include "board/notation.h"

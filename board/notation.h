@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move text in both directions: input in coordinate or algebraic form,
 // output in five-character coordinate form and in short algebraic form.
 #pragma once

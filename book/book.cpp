@@ -1,17 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening book: loading the file of the engine's colour, following the game
 // through its lines, choosing book moves and listing them.
 #include "book/book.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/hash.h"
 
 OpeningBook book;
@@ -76,18 +75,8 @@ void load_book(int side) {
     // Only a regular file is a book. The open does not block (a FIFO without
     // a writer would), and anything else (a FIFO, a device, a directory)
     // counts as no book; reads from a regular file never block.
-    const int fd = open(side == WHITE ? "white.bin" : "black.bin", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return;
-    }
-    FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        close(fd);
-        return;
-    }
+    FILE* file = platform_open_regular_file(side == WHITE ? "white.bin" : "black.bin");
+    if (file == nullptr) return;
     load_book_from(file);
     std::fclose(file);
     filter_book_lines();
@@ -122,7 +111,7 @@ int choose_book_move(Move* out) {
     }
 
     // Uniform over the surviving lines, not over distinct moves.
-    const int j = book.alive_index[std::rand() % k];
+    const int j = book.alive_index[next_random() % k];
     if (book_entry_ends_line(pos.game_ply, j)) {
         book.in_book = 0;
         return 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening book: "white.bin" and "black.bin" in the working directory.
 //
 // A book is a list of lines of half-moves from the start position. The file
@@ -44,7 +45,7 @@ void load_book_from(FILE* file);
 bool book_entry_ends_line(int ply, int line);
 void filter_book_lines();
 // Picks a move of a surviving line at random: 1 with the move in out (not
-// made, nothing printed), or 0 with in_book cleared when the book has none.
+// made, nothing printed), or 0 with book.in_book cleared when the book has none.
 int choose_book_move(Move* out);
 // The "bk" listing: an empty line, the rows, an empty line. Without the
 // leading empty line (version 2, where an empty line ends the listing) the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Profile-guided optimisation of the Release build (VELMARCH_PGO).
 #
 # Before the engine's objects are first compiled, a second tree of the same

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Training run of the profile-guided optimisation: TREE is the instrumented
 # build, OUT the build that compiles with -fprofile-use.
 #  1. Removes the profiles of an earlier run, so that counts do not add up.

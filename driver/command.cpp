@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol command interpreter: a fixed sequence of prefix tests on each
 // line; lines that do not end the sequence go on to the move parser, and the
 // next line is read.

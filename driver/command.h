@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol command interpreter: commands and the opponent's moves.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-time start-up, the reset for a new game, and the main loop that
 // alternates between the engine's turn and reading a command line.
 #include "driver/engine.h"
@@ -10,6 +11,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "book/book.h"
 #include "driver/command.h"
 #include "driver/input.h"
@@ -41,7 +43,7 @@ namespace {
 void take_engine_turn() {
     const int t = now_centis();
     search_start_cs = t;
-    std::srand(static_cast<unsigned>(t));
+    seed_random(static_cast<unsigned>(t));
 
     if (!game_move_allowed()) {
         std::printf("1/2-1/2 {Game length limit reached}\n");
@@ -118,7 +120,7 @@ bool limits_unbounded(const SearchLimits& limits) {
 int search_for_move(const SearchLimits& limits, Move* best) {
     const int t = now_centis();
     search_start_cs = t;
-    std::srand(static_cast<unsigned>(t));
+    seed_random(static_cast<unsigned>(t));
     engine_side = pos.side_to_move;
     search_unbounded = limits_unbounded(limits) ? 1 : 0;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, a new game, the main loop and the result lines.
 #pragma once
 

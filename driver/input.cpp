@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input on one descriptor: a bounded line reader with its own buffer, a poll
 // that tells without reading or waiting whether input has arrived (and, for
 // the front ends that install a classifier, takes the complete lines waiting
@@ -5,20 +6,15 @@
 // with.
 #include "driver/input.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "driver/options.h"
+#include "platform/platform.h"
 #include "search/search.h"
 
-int input_fd = STDIN_FILENO;
+int input_fd = STANDARD_INPUT;
 int input_initialized;
 int input_is_pipe;
 int search_start_cs;
@@ -63,7 +59,7 @@ bool fill_pending() {
     if (pending_start < pending_end) return true;
     if (input_ended) return false;
     for (;;) {
-        const ssize_t n = read(input_fd, pending, READ_CHUNK);
+        const int n = platform_read(input_fd, pending, READ_CHUNK);
         if (n > 0) {
             pending_start = 0;
             pending_end = static_cast<int>(n);
@@ -73,11 +69,9 @@ bool fill_pending() {
             dropping_overlong = 0;
             return true;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (n == READ_WOULD_BLOCK) {
             // A non-blocking descriptor: wait for it instead of spinning.
-            pollfd p{input_fd, POLLIN, 0};
-            poll(&p, 1, -1);
+            platform_wait_readable(input_fd, -1);
             continue;
         }
         input_ended = 1;  // end of input; a read error ends it too
@@ -87,12 +81,7 @@ bool fill_pending() {
 
 // Is a read possible without blocking? timeout_ms -1 waits for one.
 bool input_readable(int timeout_ms) {
-    pollfd p{input_fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&p, 1, timeout_ms);
-    } while (ready < 0 && errno == EINTR);
-    return ready != 0;  // a failing poll counts as readable: the read then tells
+    return platform_wait_readable(input_fd, timeout_ms);  // a failing wait counts as readable: the read then tells
 }
 
 // The bytes from first to pending_end have just been read. A line longer
@@ -136,16 +125,13 @@ void read_waiting_input() {
     do {
         const int room = READ_CHUNK - pending_end;
         if (room <= 0) return;
-        ssize_t n;
-        do {
-            n = read(input_fd, pending + pending_end, static_cast<size_t>(room));
-        } while (n < 0 && errno == EINTR);
+        const int n = platform_read(input_fd, pending + pending_end, room);
         if (n > 0) {
             const int first = pending_end;
-            pending_end += static_cast<int>(n);
+            pending_end += n;
             drop_overlong_tail(first);
         } else {
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = 1;
+            if (n != READ_WOULD_BLOCK) input_ended = 1;
             return;
         }
     } while (input_readable(0));
@@ -302,15 +288,15 @@ int elapsed_centis(int later, int earlier) {
 }
 
 int now_centis() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return centis_from_time(t.tv_sec, t.tv_nsec);
+    int64_t seconds = 0, nanoseconds = 0;
+    platform_monotonic_time(&seconds, &nanoseconds);
+    return centis_from_time(seconds, nanoseconds);
 }
 
 int64_t now_millis() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * MILLIS_PER_SECOND + t.tv_nsec / NANOS_PER_MILLI;
+    int64_t seconds = 0, nanoseconds = 0;
+    platform_monotonic_time(&seconds, &nanoseconds);
+    return seconds * MILLIS_PER_SECOND + nanoseconds / NANOS_PER_MILLI;
 }
 
 unsigned input_waiting() {
@@ -319,24 +305,14 @@ unsigned input_waiting() {
     // discarded at the probe.
     if (!input_initialized) {
         input_initialized = 1;
-        input_is_pipe = isatty(input_fd) ? 0 : 1;
+        input_is_pipe = platform_is_terminal(input_fd) ? 0 : 1;
     }
     if (pending_start < pending_end) return static_cast<unsigned>(pending_end - pending_start);
     if (input_ended) return 1;
 
-    pollfd p{input_fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&p, 1, 0);
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0) return 1;  // a failing query counts as input waiting
-    if (ready == 0) return 0;
-
-    // A read would not block: bytes wait, or the input has ended (a hung-up
-    // pipe, a file at its end), which counts as waiting too.
-    int bytes = 0;
-    if (ioctl(input_fd, FIONREAD, &bytes) == 0 && bytes > 0) return static_cast<unsigned>(bytes);
-    return 1;
+    // Bytes waiting, or an input that has ended (a hung-up pipe, a file at
+    // its end), or a failing query: each counts as input waiting.
+    return platform_bytes_waiting(input_fd);
 }
 
 bool session_end_waiting() {

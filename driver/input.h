@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's own bounded line reader on standard input, the non-blocking
 // test for waiting input, the lines read while searching, and the
 // centisecond and millisecond clocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up sequence of the engine.
 #include <csignal>
 #include <cstdio>
@@ -6,10 +7,11 @@
 #include "driver/options.h"
 #include "driver/protocol.h"
 #include "driver/uci.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
-    // Line-buffered output: every protocol line reaches the interface when it ends.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Every protocol line reaches the interface when it ends.
+    platform_set_up_standard_streams();
     std::printf("Chess - Velmarch\n");
     std::signal(SIGINT, SIG_IGN);
     if (!parse_options(argc, argv)) return 0;

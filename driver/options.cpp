@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line options: defaults first, then each argument tested against
 // every option in a fixed order.
 #include "driver/options.h"

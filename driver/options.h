@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings from the command line (some also changed by protocol commands).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol the interface speaks, and its choice from the first line.
 #include "driver/protocol.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol the interface speaks, chosen by what it sends: a first line
 // "uci" (blank lines before it aside) selects UCI, a "protover N" with N >= 2 selects xboard version 2, and
 // any other interface keeps the xboard version-1 behaviour. The choice holds

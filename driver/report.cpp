@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thinking lines for each new best root line and the whisper lines after the
 // engine's move.
 #include "driver/report.h"

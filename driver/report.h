@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thinking lines during the search and whisper lines after the engine's move.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI front end: reads the interface's commands, keeps the position it
 // sends, and asks the engine's search (or its book) for each "go".
 #include "driver/uci.h"
@@ -12,6 +13,7 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/random.h"
 #include "board/notation.h"
 #include "book/book.h"
 #include "driver/command.h"
@@ -313,7 +315,7 @@ void handle_go() {
     // The book, when it has a move for this game.
     if (book.in_book && settings.book_enabled && !g.infinite) {
         engine_side = pos.side_to_move;
-        std::srand(static_cast<unsigned>(now_centis()));
+        seed_random(static_cast<unsigned>(now_centis()));
         if (book.book_side != engine_side) load_book(engine_side);
         else filter_book_lines();
         Move m;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI front end: the same engine driven by a UCI interface. The
 // interface keeps the game; every search starts from its "position" command.
 #pragma once

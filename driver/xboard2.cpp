@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xboard protocol version 2: commands matched as whole words, moves in and
 // out in coordinate form, errors on standard output, and the lines that
 // arrive during a search sorted instead of all stopping it.

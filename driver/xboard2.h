@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xboard protocol version 2: switched on by "protover N" with N >= 2 and kept
 // for the rest of the process. Its own command interpreter, the sorting of
 // lines that arrive during a search, the time limits of "level", "st" and

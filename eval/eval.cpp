@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: material, attack control weighted by square tables, and
 // in endings a king-placement term scaled by the game phase.
 //
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include "board/board.h"
+#include "board/random.h"
 #include "eval/phase.h"
 #include "movegen/bitboard.h"
 
@@ -318,7 +320,7 @@ void init_eval_weights(int n) {
     // The cap keeps the sums of evaluate inside an int whatever the count: a
     // full board adds up a few thousand increments per side, times the cap.
     for (int i = 0; i < n; i++) {
-        int s = std::rand() % 64;
+        int s = next_random() % 64;
         int mirrored = (7 - rank_of(s)) * 8 + file_of(s);
         if (evaluation.white_attack_weight[s] < MAX_ATTACK_WEIGHT) evaluation.white_attack_weight[s]++;
         if (evaluation.black_attack_weight[mirrored] < MAX_ATTACK_WEIGHT) evaluation.black_attack_weight[mirrored]++;

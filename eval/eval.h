@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: material, attack control weighted by square tables, and
 // in endings a king-placement term scaled by the game phase.
 #pragma once

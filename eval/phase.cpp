@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game phase by the pieces on the board, and the mating-corner tilt of the
 // king table for king, knight and bishop against a lone king.
 #include "eval/phase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game phase (0..3) and the mating-corner tilt of the king table.
 #pragma once
 

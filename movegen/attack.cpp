@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attack detection and the legality test on the piece sets of the current
 // position. A line piece attacks when nothing stands between it and the
 // square; only the line pieces on the square's lines are looked at.
@@ -35,7 +36,8 @@ struct BetweenSquares {
     Bitboard between[64][64];
 };
 
-constexpr BetweenSquares make_between_squares() {
+// Filled when the program starts, like the line attacks (32 KB).
+BetweenSquares make_between_squares() {
     BetweenSquares t{};
     for (int s = 0; s < 64; s++) {
         for (int u = 0; u < 64; u++) {
@@ -46,7 +48,7 @@ constexpr BetweenSquares make_between_squares() {
     return t;
 }
 
-constexpr BetweenSquares between_squares = make_between_squares();
+const BetweenSquares between_squares = make_between_squares();
 
 inline Bitboard squares_between(int s, int u) { return between_squares.between[s][u]; }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attack detection and the legality test, on the piece sets of the current
 // position.
 #pragma once

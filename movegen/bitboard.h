@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Constant square sets for the attack tests, the generators and the
 // evaluation: the line masks hold exactly the squares of the geometry table
 // ray (same directions, DIR_* indices).
@@ -241,7 +242,10 @@ constexpr Bitboard reach_of(int s, int d, Bitboard occupied) {
     return line & ~line_masks.squares[stop][d];
 }
 
-constexpr LineAttacks make_line_attacks() {
+// Filled when the program starts rather than at compile time: a constant
+// table of this size would be 128 KB of the program file (which counts for
+// the WebAssembly build).
+inline LineAttacks make_line_attacks() {
     LineAttacks t{};
     for (int o = 0; o < LINE_ORIENTATIONS; o++) {
         for (int s = 0; s < 64; s++) {
@@ -261,7 +265,7 @@ constexpr LineAttacks make_line_attacks() {
     return t;
 }
 
-inline constexpr LineAttacks line_attacks_table = make_line_attacks();
+inline const LineAttacks line_attacks_table = make_line_attacks();
 
 // The squares a rook (orientations RANK_LINE, FILE_LINE) or a bishop (the two
 // diagonal ones) on s reaches under occupied, first occupied squares included.

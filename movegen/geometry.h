@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board geometry: the lines of movement from every square and the king and
 // knight targets, built at compile time; the order of the entries is the
 // order in which moves are generated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pseudo-legal moves, captures, evasions and legal moves of one side.
 //
 // Squares are visited a1 to h8 and each piece adds its moves in a fixed order

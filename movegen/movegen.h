@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pseudo-legal moves, captures, check evasions and legal moves of one side,
 // in a fixed order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two directly mapped transposition tables and the drawing of the
 // position keys.
 #include "search/hash.h"
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/random.h"
 #include "search/search.h"
 
 HashTables hash;
@@ -42,8 +44,8 @@ inline int rebase_for_probe(int score) {
 }  // namespace
 
 uint64_t random64() {
-    uint64_t v = static_cast<uint64_t>(std::rand());
-    for (int k = 2; k <= 8; k++) v = v * 256 + static_cast<uint64_t>(std::rand());
+    uint64_t v = static_cast<uint64_t>(next_random());
+    for (int k = 2; k <= 8; k++) v = v * 256 + static_cast<uint64_t>(next_random());
     return v;
 }
 
@@ -57,7 +59,7 @@ uint32_t hash_cells_for_request(uint32_t request) {
 }
 
 int init_hash(int64_t request_bytes) {
-    std::srand(0);
+    seed_random(0);
     for (int s = 0; s < 64; s++)
         for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) position_keys.zobrist_piece[s][p] = random64();
     for (uint64_t& k : position_keys.zobrist_ep) k = random64();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two transposition tables (one per side to move), and the drawing of
 // the position keys (board/board.h keeps them).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move ordering scores, the lazy best-first picker, and the killer, history
 // and principal-variation tables.
 #include "search/ordering.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move ordering scores, the move picker, and the killer, history and
 // principal-variation tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture search below the horizon: the side to move may stand pat on the
 // static score unless it is in check, in which case every move is searched so
 // that mates at the horizon are seen. Fail-hard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture-only search below the horizon, with stand-pat and check evasion.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main search: fail-hard negamax alpha-beta over pseudo-legal moves, with
 // legality tested before each move, a one-ply check extension, repetition
 // detection against the game history, the transposition table, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The depth-limited fail-hard alpha-beta search run once per iteration.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Iterative deepening inside an aspiration window, the choice of the
 // engine's move, and the draw tests of the game.
 #include "search/think.h"

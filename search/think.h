@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Iterative deepening, the choice of the engine's move, and the draw tests
 // of the game.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs DEV (velmarch-dev) bench and compares its last line with the recorded
 # signature in SIGNATURE_FILE: "bench nodes N".
 file(STRINGS ${SIGNATURE_FILE} signature LIMIT_COUNT 1)

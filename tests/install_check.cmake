@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build at BUILD_DIR into the empty prefix PREFIX and checks that
 # the tree holds exactly the engine, the book builder, their manual pages and the
 # xboard plugin file, where the build's install directories say, that nothing

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the manual page PAGE with groff, warnings on, and checks that there
 # are none and that the page holds every phrase of NEEDLES (separated by "|").
 # Without NEEDLES, the phrases are those of the engine's page: every option,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the versions written outside the build agree with VERSION, the
 # project version of CMakeLists.txt: the upstream part of the newest entry in
 # debian/changelog. (The manual pages take it from their templates.)

@@ -1,11 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Book builder: PGN games replayed through the engine, line choice, book files.
 #include "tools/book_builder.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -261,18 +256,6 @@ namespace {
 
 constexpr int MAX_REPLAY_JOBS = 8;
 
-// Writes all bytes to fd; false on an error.
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A result as a worker sends it: ok (1 byte), length (4), line or error.
 void append_result(std::string& out, const ReplayResult& r) {
     const std::string& text = r.ok ? r.line : r.error;
@@ -302,26 +285,27 @@ bool decode_results(const std::string& in, std::vector<ReplayResult>& results, s
 
 }  // namespace
 
-int default_replay_jobs() {
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return static_cast<int>(std::clamp<long>(n, 1, MAX_REPLAY_JOBS));
-}
+int default_replay_jobs() { return std::clamp(platform_processor_count(), 1, MAX_REPLAY_JOBS); }
 
 ReplayBatch::~ReplayBatch() {
-    for (Worker& k : workers_) {
-        if (k.fd >= 0) close(k.fd);
-        if (k.pid > 0) {
-            int status = 0;
-            while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
+    for (PlatformWorker& p : processes_) platform_abandon_worker(&p);
+}
+
+bool ReplayBatch::replay_share(void* worker, std::string& out) {
+    const Worker& k = *static_cast<const Worker*>(worker);
+    for (size_t i = k.begin; i < k.end; i++) {
+        ReplayResult r;
+        r.ok = replay_game(*k.batch->games_[i], k.batch->max_plies_, r.line, r.error);
+        append_result(out, r);
     }
+    return true;
 }
 
 void ReplayBatch::start(const std::vector<const PgnGame*>& games, int max_plies, int jobs) {
     games_ = games;
     max_plies_ = max_plies;
     workers_.clear();
+    processes_.clear();
     const size_t n = games.size();
     results_.assign(n, ReplayResult());
     // Small batches are not worth a process.
@@ -331,87 +315,30 @@ void ReplayBatch::start(const std::vector<const PgnGame*>& games, int max_plies,
         return;
     }
     workers_.resize(count);
-    std::fflush(nullptr);
+    processes_.resize(count);
     for (size_t w = 0; w < count; w++) {
         Worker& k = workers_[w];
         k.begin = n * w / count;
         k.end = n * (w + 1) / count;
-        int fds[2];
-        if (pipe(fds) != 0) continue;
-        fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for the results while the caller reads on
-        const pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            continue;
-        }
-        if (pid == 0) {
-            // The worker: its share of the games, the results down the pipe.
-            close(fds[0]);
-            for (size_t v = 0; v < w; v++)
-                if (workers_[v].fd >= 0) close(workers_[v].fd);
-            std::string out;
-            for (size_t i = k.begin; i < k.end; i++) {
-                ReplayResult r;
-                r.ok = replay_game(*games[i], max_plies, r.line, r.error);
-                append_result(out, r);
-            }
-            _exit(write_all(fds[1], out.data(), out.size()) ? 0 : 1);
-        }
-        close(fds[1]);
-        k.pid = pid;
-        k.fd = fds[0];
+        k.batch = this;
+        k.started = platform_start_worker(&processes_[w], replay_share, &k);
     }
 }
 
 bool ReplayBatch::finish(std::vector<ReplayResult>& results) {
-    // Read every pipe as data comes, so that no worker waits on a full pipe.
-    bool ok = true;
-    for (;;) {
-        std::vector<pollfd> open;
-        for (const Worker& k : workers_)
-            if (k.fd >= 0) open.push_back({k.fd, POLLIN, 0});
-        if (open.empty()) break;
-        if (poll(open.data(), open.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        for (const pollfd& p : open) {
-            if (p.revents == 0) continue;
-            for (Worker& k : workers_) {
-                if (k.fd != p.fd) continue;
-                char buffer[1 << 16];
-                const ssize_t got = read(k.fd, buffer, sizeof buffer);
-                if (got > 0) {
-                    k.bytes.append(buffer, static_cast<size_t>(got));
-                } else if (got == 0 || errno != EINTR) {
-                    if (got < 0) ok = false;
-                    close(k.fd);
-                    k.fd = -1;
-                }
-            }
-        }
-    }
-    for (Worker& k : workers_) {
-        if (k.fd >= 0) {
-            close(k.fd);
-            k.fd = -1;
-        }
-        if (k.pid < 0) {
+    bool ok = platform_finish_workers(processes_.data(), static_cast<int>(processes_.size()));
+    for (size_t w = 0; w < workers_.size(); w++) {
+        const Worker& k = workers_[w];
+        if (!k.started) {
             // No process could be started for these games.
             for (size_t i = k.begin; i < k.end; i++)
                 results_[i].ok = replay_game(*games_[i], max_plies_, results_[i].line, results_[i].error);
             continue;
         }
-        int status = 0;
-        while (waitpid(k.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        k.pid = -1;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decode_results(k.bytes, results_, k.begin, k.end))
-            ok = false;
+        if (!processes_[w].ended_well || !decode_results(processes_[w].bytes, results_, k.begin, k.end)) ok = false;
     }
     workers_.clear();
+    processes_.clear();
     results.swap(results_);
     return ok;
 }
@@ -501,7 +428,7 @@ void BookCollector::sort_batch() {
 
 void BookCollector::spill() {
     sort_batch();
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = platform_temporary_file();
     if (f == nullptr) {
         error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
         return;
@@ -604,72 +531,20 @@ BookCollector::Selection BookCollector::select(int max_lines) {
     return result;
 }
 
-namespace {
-
-// The directory and the file name of a path.
-void split_path(const std::string& path, std::string& directory, std::string& base) {
-    directory = ".";
-    base = path;
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        directory = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-}
-
-// Writes the lines to a new temporary file beside path; its name goes into
-// temp. False with error (and no file left) otherwise.
-bool write_temporary_book(const std::string& path, const std::vector<std::string>& lines, std::string& temp,
-                          std::string& error) {
-    std::string directory, base;
-    split_path(path, directory, base);
-    std::string pattern = directory + "/." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    temp = name.data();
-    // mkstemp makes the file private; a book is an ordinary file.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    std::string bytes;
-    for (const std::string& l : lines) {
-        bytes += l;
-        bytes.push_back(static_cast<char>(BOOK_TERMINATOR));
-    }
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(temp.c_str());
-        temp.clear();
-    }
-    return ok;
-}
-
-}  // namespace
-
 bool write_book_files(const std::vector<BookOutput>& books, std::string& error) {
+    // Every book goes to a temporary file beside it before any is renamed.
     std::vector<std::string> temps(books.size());
     auto remove_temps = [&] {
         for (const std::string& t : temps)
-            if (!t.empty()) unlink(t.c_str());
+            if (!t.empty()) platform_remove_file(t);
     };
     for (size_t i = 0; i < books.size(); i++) {
-        if (!write_temporary_book(books[i].path, *books[i].lines, temps[i], error)) {
+        std::string bytes;
+        for (const std::string& l : *books[i].lines) {
+            bytes += l;
+            bytes.push_back(static_cast<char>(BOOK_TERMINATOR));
+        }
+        if (!platform_write_temporary_beside(books[i].path, bytes, temps[i], error)) {
             remove_temps();
             return false;
         }
@@ -677,9 +552,8 @@ bool write_book_files(const std::vector<BookOutput>& books, std::string& error) 
     // A directory in a book's place would refuse the rename: found before
     // any book is replaced.
     for (const BookOutput& b : books) {
-        struct stat st {};
-        if (stat(b.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            error = "cannot write " + b.path + ": " + std::strerror(EISDIR);
+        if (platform_is_directory(b.path)) {
+            error = "cannot write " + b.path + ": Is a directory";
             remove_temps();
             return false;
         }
@@ -690,49 +564,28 @@ bool write_book_files(const std::vector<BookOutput>& books, std::string& error) 
     std::vector<std::string> backups(books.size());
     std::vector<bool> existed(books.size());
     for (size_t i = 0; i < books.size(); i++) {
-        struct stat st {};
-        existed[i] = lstat(books[i].path.c_str(), &st) == 0;
-        std::string backup = temps[i] + ".old";
-        if (existed[i] && link(books[i].path.c_str(), backup.c_str()) == 0) backups[i] = backup;
+        existed[i] = platform_file_exists(books[i].path);
+        const std::string backup = temps[i] + ".old";
+        if (existed[i] && platform_link_file(books[i].path, backup)) backups[i] = backup;
     }
     size_t renamed = 0;
     for (; renamed < books.size(); renamed++) {
-        if (std::rename(temps[renamed].c_str(), books[renamed].path.c_str()) != 0) {
-            error = "cannot write " + books[renamed].path + ": " + std::strerror(errno);
-            break;
-        }
+        if (!platform_rename_over(temps[renamed], books[renamed].path, error)) break;
         temps[renamed].clear();
     }
     const bool ok = renamed == books.size();
     for (size_t i = 0; i < books.size(); i++) {
         const bool undo = !ok && i < renamed;
         if (!backups[i].empty()) {
-            if (undo) std::rename(backups[i].c_str(), books[i].path.c_str());
-            else unlink(backups[i].c_str());
+            std::string ignored;
+            if (undo) platform_rename_over(backups[i], books[i].path, ignored);
+            else platform_remove_file(backups[i]);
         } else if (undo && !existed[i]) {
-            unlink(books[i].path.c_str());
+            platform_remove_file(books[i].path);
         }
     }
     remove_temps();
     return ok;
-}
-
-bool make_directories(const std::string& path, std::string& error) {
-    // Each prefix that ends before a slash, then the whole path; "a//b" and a
-    // trailing slash make no empty parts.
-    for (size_t end = 1; end <= path.size(); end++) {
-        if (end < path.size() && path[end] != '/') continue;
-        if (path[end - 1] == '/') continue;
-        const std::string part = path.substr(0, end);
-        if (mkdir(part.c_str(), 0777) == 0) continue;
-        const int made_error = errno;
-        struct stat st {};
-        if (stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-        error = "cannot create the directory " + part + ": " +
-                std::strerror(made_error == EEXIST ? ENOTDIR : made_error);
-        return false;
-    }
-    return true;
 }
 
 bool read_book_file(const std::string& path, BookFileContents& contents, std::string& error) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book builder's work apart from its command line: replaying PGN games
 // through the engine's own move input, choosing the book lines, and reading
 // and writing book files ("white.bin", "black.bin").
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tools/pgn.h"
 
 constexpr int BOOK_DEFAULT_PLIES = 20;      // half-moves kept per line unless told otherwise
@@ -58,14 +60,16 @@ public:
 
 private:
     struct Worker {
-        int pid = -1;
-        int fd = -1;
-        size_t begin = 0, end = 0;
-        std::string bytes;
+        size_t begin = 0, end = 0;           // its share of the games
+        const ReplayBatch* batch = nullptr;  // whose games they are
+        bool started = false;                // a process replays them
     };
+    // A worker process's job: its share replayed, the results encoded.
+    static bool replay_share(void* worker, std::string& out);
     std::vector<const PgnGame*> games_;
     int max_plies_ = 0;
     std::vector<Worker> workers_;
+    std::vector<PlatformWorker> processes_;  // processes_[w] runs workers_[w]
     std::vector<ReplayResult> results_;  // of the games replayed here
 };
 // Worker processes velmarch-book uses by default: the processors online, at
@@ -135,11 +139,6 @@ struct BookOutput {
 // fails after another succeeded puts the book it replaced back) and removes
 // the temporary files. False with error otherwise.
 bool write_book_files(const std::vector<BookOutput>& books, std::string& error);
-
-// Makes the directory path and every missing parent, as "mkdir -p" does; a
-// directory that exists already is fine. False with error (naming the part
-// that could not be made, or that is not a directory) otherwise.
-bool make_directories(const std::string& path, std::string& error);
 
 // A book file as the engine reads it.
 struct BookFileContents {

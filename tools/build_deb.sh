@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian binary package from the working tree with debian/ and
 # dpkg-buildpackage, in a fresh copy of the tree's files (tracked and new ones,
 # no build directories), so nothing of an earlier build is reused.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a built velmarch .deb without installing it:
 #  1. its file list (dpkg-deb -c: type, mode, owner and path) equals
 #     tests/data/deb_contents.txt;

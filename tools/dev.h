@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands of the developer tool velmarch-dev. Each takes the arguments after
 // its own name and returns the process exit code.
 #pragma once

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev bench: fixed positions searched to fixed depths by the
-// engine's search for its move (no book, no limit but the depth). The total node count is a signature of
-// the search: a change that should not alter the search must keep it.
+// engine's search for its move (no book, no limit but the depth). The total
+// node count is a signature of the search: a change that should not alter
+// the search must keep it.
 #include <chrono>
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table set-up shared by the developer tools and the unit tests.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev eval FEN: the static score (side to move's view) and the game
 // phase of one position, with the base weights and no random bumps.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perft and divide: leaf counts of the legal-move tree, counted with the
 // engine's own generator, make, unmake and attack test.
 #include <chrono>

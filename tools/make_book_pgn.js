@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a large PGN file of distinct games for measuring book building
 // (velmarch-book against polyglot make-book). The games are legal chess played
 // by a seeded random policy that prefers captures, checks and promotions, so

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Time each of Velmarch's moves in xboard debug logs against the clock it had.
 
 Reads the xboard.debug files that tools/xboard_match.py leaves in OUT/game-NN (Velmarch is

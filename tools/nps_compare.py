@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compare the search speed (nodes per second) of Velmarch with other xboard engines.
 
 Every engine is driven over its own xboard protocol, one fresh process per position and one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move-path enumeration (perft) over the engine's own generator, for the
 // developer tool and the tests.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compare the perft speed of Velmarch with Debian's stockfish on the same positions.
 
 Both programs count the leaves of the legal-move tree, single-threaded, and the runs alternate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PGN reader of the book builder.
 #include "tools/pgn.h"
 
@@ -54,13 +55,24 @@ void PgnGame::clear() {
     result.clear();
 }
 
+// The file's next byte, or EOF. The reader takes the file in blocks of its
+// own, so that a byte costs no call into the C library.
+int PgnReader::next_byte() {
+    if (at_ == end_) {
+        end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
+        at_ = 0;
+        if (end_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+}
+
 int PgnReader::get() {
     int c;
     if (pushed_ != -2) {
         c = pushed_;
         pushed_ = -2;
     } else {
-        c = getc_unlocked(in_);  // one reader per file: no locking per byte
+        c = next_byte();
     }
     // at_line_start_ stays set over leading blanks, so an indented "[" or
     // "%" still counts as the first thing on its line.
@@ -75,7 +87,7 @@ int PgnReader::get() {
 
 // The next character without taking it; the line bookkeeping is left alone.
 int PgnReader::peek() {
-    if (pushed_ == -2) pushed_ = getc_unlocked(in_);
+    if (pushed_ == -2) pushed_ = next_byte();
     return pushed_;
 }
 

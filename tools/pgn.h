@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PGN reader for the book builder: splits a file into games and gives the
 // main-line move texts of each, with its tags and result.
 //
@@ -59,6 +60,7 @@ public:
     PgnStatus next(PgnGame& game, std::string& error);
 
 private:
+    int next_byte();
     int get();
     int peek();
     void skip_line();
@@ -67,6 +69,8 @@ private:
     void resync(bool in_move_text);
 
     std::FILE* in_;
+    char buffer_[1 << 14];    // bytes read from in_ in one block; buffer_[at_ .. end_) not yet taken
+    size_t at_ = 0, end_ = 0;
     int pushed_ = -2;         // one character of look-ahead; -2 for none
     int line_ = 1;            // line of the next character
     bool at_line_start_ = true;

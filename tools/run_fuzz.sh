@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (clang++ needed) and runs every target, or the
 # ones named, for a given time each, all at the same time.
 #

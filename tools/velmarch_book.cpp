@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-book: builds the opening books white.bin and black.bin from PGN
 // games, and lists book files.
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "platform/platform.h"
 #include "tools/book_builder.h"
 #include "tools/pgn.h"
 
@@ -33,7 +35,8 @@ const char* const HELP =
     "            (default: the working directory, where the engine looks for them);\n"
     "            made, parents included, when it does not exist\n"
     "  -j JOBS   processes that replay the games, 1..64 (default: the processors\n"
-    "            online, at most 8); the books and messages do not depend on it\n"
+    "            online, at most 8; on Windows the games are replayed in this\n"
+    "            process alone); the books and messages do not depend on it\n"
     "  dump      prints the lines of a book file as the engine reads them\n"
     "\n"
     "Each game is replayed from the start position through the engine's own move\n"
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
     // directory that cannot be made fails before any game is read.
     {
         std::string error;
-        if (!make_directories(directory, error)) {
+        if (!platform_make_directories(directory, error)) {
             std::fprintf(stderr, "velmarch-book: %s; no book written\n", error.c_str());
             return 1;
         }

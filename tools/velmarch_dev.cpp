@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev: developer commands (perft, divide, eval, bench).
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "tools/dev.h"
 
 namespace {
@@ -28,6 +30,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform_set_up_standard_streams();
     if (argc < 2) return usage();
     for (const DevCommand& c : commands)
         if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Play a match in the real xboard GUI (under Xvfb) between Velmarch and a Debian engine.
 
 Each game is one xboard run (-matchGames 1) in its own directory with a private HOME, so a game

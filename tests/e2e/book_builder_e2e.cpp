@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Books made by velmarch-book, played by the real engine started in the
 // book directory: it follows the lines built from the games, for either
 // colour, lists them with "bk", and leaves them where they end.

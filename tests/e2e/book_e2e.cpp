@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book through the real binary: book moves for either colour,
 // leaving the book, the "bk" listing, "-n" until a take-back, a cut-off last
 // line, and files of random bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-book through the real binary: the books built from a PGN fixture
 // byte by byte, the dump listing, malformed input, bad arguments, and that a
 // failure leaves existing books as they were.

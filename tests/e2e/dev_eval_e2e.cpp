@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev eval through the real binary: the printed line and the exit
 // codes for good and bad arguments.
 #include <gtest/gtest.h>

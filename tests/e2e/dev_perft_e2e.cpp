@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarch-dev perft and divide, run as a process: output format, exit codes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

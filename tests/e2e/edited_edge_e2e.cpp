@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edited positions at the edge of what the edit sub-protocol accepts: nine
 // queens a side, where the engine must answer every command (go, bk, hint,
 // undo, remove and moves) and end normally; and placements no game reaches

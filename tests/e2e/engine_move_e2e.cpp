@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's own moves through the real binary: the move line and the
 // thinking lines, mates and the kibitz, a mated or stalemated engine, draws
 // completed by the engine's move, the game length limit, and input arriving

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine as a child process with pipes on its three standard streams.
 #include "engine_process.h"
 
@@ -80,6 +81,11 @@ std::string book_line(const std::vector<std::string>& moves, int terminator) {
     }
     if (terminator >= 0) bytes += static_cast<char>(terminator);
     return bytes;
+}
+
+std::string engine_binary() {
+    const char* other = std::getenv("VELMARCH_E2E_ENGINE");
+    return other != nullptr && *other != '\0' ? other : VELMARCH_BINARY;
 }
 
 EngineProcess::EngineProcess(std::string binary) : binary_(std::move(binary)) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real engine binary as a child process, driven through its standard
 // streams: lines are written one at a time, output is awaited with a bounded
 // timeout, and the child is killed (with what it printed so far reported)
@@ -22,10 +23,16 @@ constexpr int DEFAULT_TIMEOUT_MS = 5000;
 constexpr const char* BANNER = "Chess - Velmarch";
 constexpr const char* FEATURE_LINE = "feature myname=\"Velmarch " VELMARCH_VERSION "\" done=1";
 
+// The engine the tests start: the program named by the environment variable
+// VELMARCH_E2E_ENGINE when it is set (a cross-built engine behind its runner,
+// such as a script that runs it under wine, qemu or node), else the engine
+// of this build.
+std::string engine_binary();
+
 class EngineProcess {
 public:
     // Creates the working directory; the engine is not started yet.
-    explicit EngineProcess(std::string binary = VELMARCH_BINARY);
+    explicit EngineProcess(std::string binary = engine_binary());
     // Kills a child still running and removes the working directory.
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game driven to its length limit through the real binary: two sides shuffle
 // their knights in force mode until game_ply reaches the move before the
 // limit, then the engine searches on top of it (its search line runs past the

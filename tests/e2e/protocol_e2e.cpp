@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol through the real binary: start-up, the command prefixes, the
 // greeting, moves and take-backs, edit mode, the end of the input and hostile
 // lines.

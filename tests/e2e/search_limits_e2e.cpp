@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What ends a search, through the real binary: a known clock holds every
 // scaled budget (a re-search after a failed aspiration window too), the first
 // iteration is completed whatever the clock says or input waits, while "quit"

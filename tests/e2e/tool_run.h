@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a command-line tool (velmarch-dev, velmarch-book) to its end with
 // standard input closed, and collects its exit code and both output streams.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI front end through the real binary: the handshake and the protocol
 // choice, every form of "go", stop, isready and quit during a search, bad
 // FENs and illegal moves, the book, mate and stalemate, the checks that UCI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xboard protocol version 2 through the real binary: the feature line, the
 // output forms, every command, the lines that arrive during a search, the
 // clock, analysis, the same search as version 1, and version 1 unchanged.
@@ -158,7 +159,7 @@ TEST(Xboard2Features, ProtoverOneOrNoNumberKeepsVersionOne) {
 // new reference from another binary.
 TEST(Xboard1Transcript, SessionOutputUnchanged) {
     const char* other = std::getenv("VELMARCH_TRANSCRIPT_BINARY");
-    EngineProcess e(other != nullptr ? other : VELMARCH_BINARY);
+    EngineProcess e(other != nullptr ? other : engine_binary());
     ASSERT_TRUE(e.start({"-d"}));
     // Lines sent one at a time; the ones that make the engine move wait for
     // the move (input during a search would cut it short).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Book loading of arbitrary file bytes, then filtering, playing and listing.
 //
 // The bytes are read through load_book_from as a book file. A reference
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/random.h"
 #include "book/book.h"
 #include "driver/engine.h"
 #include "driver/options.h"
@@ -150,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine_side = -1;
     filter_book_lines();
     check_alive();
-    std::srand(static_cast<unsigned>(size));
+    seed_random(static_cast<unsigned>(size));
 
     // Book moves for both sides, listing the book before each.
     for (int turn = 0; turn < BOOK_MAX_PLIES + 2; turn++) {

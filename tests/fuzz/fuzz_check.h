@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks shared by the fuzz targets: a violated property ends the run at once
 // (__builtin_trap), so libFuzzer saves the input that caused it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move parsing of arbitrary text in a set of positions.
 //
 // The first byte of the input picks the position, the rest is the text given

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command interpreter and the main loop fed an arbitrary byte stream as
 // their standard input.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI front end fed an arbitrary byte stream as its standard input.
 //
 // Each input is written to a memory file that becomes the reader's

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/)
 from the inputs of the unit and end-to-end tests: protocol sessions, move
 texts in the positions of the move-text target, and book files."""

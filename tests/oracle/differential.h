@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One differential check of the engine against the oracle on the current
 // position, used by the unit tests and by the fuzz targets: the attack test
 // on every square, every generator, the legality test of every pseudo-legal

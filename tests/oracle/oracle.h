@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain reference the engine's move generation, attack test and
 // evaluation are checked against: every answer found by walking pos.board[]
 // square by square, with its own step lists. Nothing here calls or reads the

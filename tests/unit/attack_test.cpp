@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attack detection on small edited boards (is_attacked(s, BLACK) asks
 // whether White attacks s).
 #include "board_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the board, move-generation, notation and perft tests:
 // fresh tables, no board print, and small helpers to build positions and to
 // look moves up in the generated lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board set-up: derived state, castle words, the board print, piece tables.
 #include <cstdio>
 #include <string>

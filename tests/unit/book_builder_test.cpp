@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Book builder: games replayed through the engine's move input, and the
 // choice and order of the book lines.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book: the file format, following the game through the lines,
 // the choice of a book move and the "bk" listing.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "book/book.h"
 #include "driver_fixture.h"
 #include "movegen/movegen.h"
@@ -198,7 +200,7 @@ TEST_F(BookTest, PlayedMoveIsAnnouncedMadeAndFiltered) {
     for (unsigned seed = 1; seed <= 300; seed++) {
         new_game();
         filter_book_lines();
-        std::srand(seed);
+        seed_random(seed);
         ::testing::internal::CaptureStdout();
         play_book_move();
         const std::string out = ::testing::internal::GetCapturedStdout();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command interpreter fed from a pipe: which lines return and with which
 // code, what each command sets, take-backs, edit mode and the end of input.
 #include <gtest/gtest.h>

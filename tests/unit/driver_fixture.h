@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the driver and book tests: engine tables, the default
 // settings and a new game; input fed from a pipe whose write end is closed,
 // so that the text ends in an end of input. EngineFixture puts the state back

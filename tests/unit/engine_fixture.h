@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one fixture that keeps the engine's process-wide state from leaking
 // between tests: everything a test may change is taken before it and put back
 // after it (the settings, the position with its history, the evaluation's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: the attack counters against an independent counter, the
 // known scores, colour-reflection symmetry, the weight set-up, and pawns on
 // their own last rank.
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/random.h"
 #include "eval_test_board.h"
 
 using namespace eval_test;
@@ -283,7 +285,7 @@ TEST_F(EvalTest, ColourReflectionKeepsTheScore) {
 // evaluate's single pass gives exactly the plain sums of the counters, with
 // random weights and every phase factor.
 TEST_F(EvalTest, EvaluateEqualsPlainSums) {
-    std::srand(12345);
+    seed_random(12345);
     init_eval_weights(1000);
     for (const std::string& placement : sample_placements) {
         for (int phase = 0; phase <= 3; phase++) {
@@ -297,24 +299,24 @@ TEST_F(EvalTest, EvaluateEqualsPlainSums) {
     }
 }
 
-// Each bump is one rand() call: square rand() % 64 for White and the same
+// Each bump is one next_random() call: square rand() % 64 for White and the same
 // square seen from Black's side.
 TEST_F(EvalTest, WeightBumpsFollowTheRandomSequence) {
     const int bumps = 300;
-    std::srand(7);
+    seed_random(7);
     int expected_white[64], expected_black[64];
     std::memcpy(expected_white, white_attack_weight_base, sizeof expected_white);
     std::memcpy(expected_black, black_attack_weight_base, sizeof expected_black);
     for (int i = 0; i < bumps; i++) {
-        int s = std::rand() % 64;
+        int s = next_random() % 64;
         expected_white[s]++;
         expected_black[mirror_square(s)]++;
     }
-    int next_after_bumps = std::rand();
+    int next_after_bumps = next_random();
 
-    std::srand(7);
+    seed_random(7);
     init_eval_weights(bumps);
-    EXPECT_EQ(std::rand(), next_after_bumps) << "exactly one rand() call per bump";
+    EXPECT_EQ(next_random(), next_after_bumps) << "exactly one next_random() call per bump";
     for (int s = A1; s <= H8; s++) {
         EXPECT_EQ(evaluation.white_attack_weight[s], expected_white[s]) << "square " << s;
         EXPECT_EQ(evaluation.black_attack_weight[s], expected_black[s]) << "square " << s;
@@ -323,11 +325,11 @@ TEST_F(EvalTest, WeightBumpsFollowTheRandomSequence) {
 
     // A later call starts again from the base tables; no bumps for n < 1.
     for (int n : {0, -5}) {
-        std::srand(99);
-        int first = std::rand();
-        std::srand(99);
+        seed_random(99);
+        int first = next_random();
+        seed_random(99);
         init_eval_weights(n);
-        EXPECT_EQ(std::rand(), first) << "no rand() call for n = " << n;
+        EXPECT_EQ(next_random(), first) << "no next_random() call for n = " << n;
         for (int s = A1; s <= H8; s++) {
             EXPECT_EQ(evaluation.white_attack_weight[s], white_attack_weight_base[s]);
             EXPECT_EQ(evaluation.black_attack_weight[s], black_attack_weight_base[s]);
@@ -338,7 +340,7 @@ TEST_F(EvalTest, WeightBumpsFollowTheRandomSequence) {
 // A huge bump count saturates the weights instead of letting the sums of
 // evaluate overflow (the sanitizer build would flag an overflow here).
 TEST_F(EvalTest, HugeBumpCountSaturatesWeights) {
-    std::srand(1);
+    seed_random(1);
     init_eval_weights(7000000);
     int highest = 0;
     for (int s = A1; s <= H8; s++) {

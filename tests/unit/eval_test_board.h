@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the evaluation and phase tests: place pieces from the placement
 // field of a FEN straight into board and pos.king_square, reflect positions, and
 // keep the process-wide king table and phase as they were around each test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FEN loader: what it sets up, what it rejects (leaving the position
 // alone), and the colour-flipped twin.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry tables: spot checks of the fixed orders, totals, and that no entry
 // crosses a board edge.
 #include <cstdlib>

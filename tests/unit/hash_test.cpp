@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Position keys and the transposition table: sizing, start-up lines, key
 // equality along move sequences, probe and store rules, mate rebasing, ageing.
 #include <cstring>

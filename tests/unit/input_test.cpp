@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounded line reader, the non-blocking poll on pipes, files and
 // terminals, and the wrapping centisecond clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_move / unmake_move: every kind of move is applied as the rules say,
 // adds the castling bits of its kind, and is taken back exactly.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move generation: the fixed order, promotions, en passant, castling, the
 // legality filter, the capture generator, full rows and edited boards.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move text: parse_move in coordinate and algebraic form, and both formats.
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line options: the fixed test order, the prefix and value rules,
 // and the clamps (the hash request among them, which must never overflow).
 #include <gtest/gtest.h>

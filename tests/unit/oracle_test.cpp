@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's attack test, generators, legality test, evaluation and
 // make/unmake against the board-scanning oracle under tests/oracle, on
 // positions reached by random play from varied starts (and their
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/random.h"
 #include "board_fixture.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
@@ -18,7 +20,7 @@ class OracleTest : public BoardFixture {
 protected:
     void SetUp() override {
         BoardFixture::SetUp();
-        std::srand(99);
+        seed_random(99);
         init_eval_weights(400);  // weights unlike the base ones, so every term counts
     }
 };

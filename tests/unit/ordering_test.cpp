@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ordering scores, the move picker, the principal-variation update and the
 // clearing of the search tables.
 #include <algorithm>

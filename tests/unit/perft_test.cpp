@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Perft against published counts, the colour-flipped twins of the same
 // positions, and divide.
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PGN reader of the book builder: the move text of the main line through
 // comments, variations, NAGs and escapes, and recovery after malformed games.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game phase: the phase table, the pawnless rule, and the mating-corner tilt
 // of the king table on entry into phase 3.
 #include <gtest/gtest.h>

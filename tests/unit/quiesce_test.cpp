@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quiescence search: standing pat, mates at the horizon, illegal captures, and
 // the last plies of the per-ply tables.
 #include <algorithm>

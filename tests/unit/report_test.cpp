@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thinking and whisper lines: markers, exact layout, the kept score, the
 // number of moves shown, and the whisper's score format and speed.
 #include <cstdio>

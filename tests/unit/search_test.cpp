@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main search: repetition scores, transposition-table results, mate and
 // stalemate below and at the root, the check extension, the last plies of
 // the per-ply tables, stopping on the clock, and the marks of root reports.

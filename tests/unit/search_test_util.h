@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the search tests: engine tables, positions from FEN,
 // moves by their squares, a quiet input, and the settings the tests touch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings are one record: a copy of it lets tests compare them and put
 // them back for the other tests of the binary.
 #pragma once

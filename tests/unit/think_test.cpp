@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Iterative deepening and the engine's move: mates and result codes, the
 // window and budget arithmetic, the principal-variation shift, the move
 // number, the final report and whisper, and the draw walks after the move.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time budget of "time": a share of the clock plus the increment, never
 // more than the clock minus a reserve, in 64-bit arithmetic saturated to int.
 #include <gtest/gtest.h>

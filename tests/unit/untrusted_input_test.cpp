@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Regression tests for faults that fuzzing of the engine's untrusted inputs
 // found: edited positions that the rules of chess never produce.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the GUI scripts. gui_setup OUT makes a private HOME under OUT and a
 # logging wrapper named velmarch first in PATH: it records the protocol traffic
 # in OUT/engine.log and runs the installed engine (or $VELMARCH).

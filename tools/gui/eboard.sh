@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts eboard under Xvfb with an engine bookmark for Velmarch in
 # ~/.eboard/eboard.conf (the line eboard itself writes when "Add to
 # Peer/Engine Bookmarks menu" is ticked in Peer > Play against Engine >

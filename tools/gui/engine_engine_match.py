@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs tourney-manager's match tool (/usr/games/engine-engine-match) with two faults of the
 installed version mended in a temporary copy, so that a game between two protocol-2 engines can end:
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs an engine between a GUI and a log: every line the GUI sends ("> ") and the engine prints
 ("< ", standard error included) is written with its time in milliseconds to the log file.
 

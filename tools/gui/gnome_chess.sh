@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts GNOME Chess under Xvfb with the user's own engines.conf (a copy of the
 # system file with a Velmarch section) and Velmarch as the opponent playing
 # White, so that the engine moves first; then answers with Black moves clicked

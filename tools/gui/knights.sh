@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Knights under Xvfb with a knightsrc that adds Velmarch to its engine
 # list ("Velmarch:velmarch:xboard") and makes it play White against GNU Chess (or $OPPONENT: Fairy-Max, Velmarch),
 # opens the new-game dialog and accepts it, and lets the engines play for a while.

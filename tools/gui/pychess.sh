@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts PyChess under Xvfb with a user engines.json that holds the Velmarch
 # entry (its command must be an absolute path: PyChess drops entries without
 # one; here the logging wrapper stands for /usr/games/velmarch), lets it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Scid under Xvfb with Velmarch as the first analysis engine of
 # ~/.scid4.7/config/engines.dat (Scid opens its panel at start) and presses
 # the panel's start/stop key F4 three times on the start position: analyse,

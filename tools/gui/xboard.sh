@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays a short match in xboard under Xvfb (GAMES games, default 1, colours
 # alternating), Velmarch against fairymax, through one of the documented entries:
 #   tools/gui/xboard.sh OUT cmdline   xboard -fcp velmarch -firstProtocolVersion 2

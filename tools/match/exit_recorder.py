@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Run an engine and write down how and when it ended, for tools/xboard_match.py.
 
 Usage: exit_recorder.py STATUS_FILE PROGRAM [ARGS...]

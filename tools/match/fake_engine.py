@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A stand-in engine for testing tools/xboard_match.py: it talks xboard protocol 1 the way Velmarch
 does (banner, "feature myname=... done=1" after "xboard", move lines "N. ... e2e4 ", thinking lines
 "%2d%c%6d %5d %2d        " followed by the moves, two "whisper" lines, SIGINT ignored) and takes

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Check that tools/xboard_match.py blames the right engine: plays one short game in xboard for
 each case with tools/match/fake_engine.py misbehaving on purpose, and checks the tool's exit code
 and the fault it names. Needs what the match tool needs (xboard, xvfb-run, xauth) and phalanx,

@@ -142,8 +142,27 @@ std::FILE* platform_open_regular_file(const char* path) {
 
 std::FILE* platform_temporary_file() { return nullptr; }
 
-bool platform_replace_file(const std::string& path, const std::string&, std::string& error) {
-    error = "cannot write " + path + ": a Web Worker has no files";
+// A Worker has no files to write: the book builder does not run here.
+bool platform_write_temporary_beside(const std::string& path, const std::string&, std::string&, std::string& error) {
+    error = "cannot write beside " + path + ": a Web Worker has no files";
+    return false;
+}
+
+bool platform_rename_over(const std::string&, const std::string& to, std::string& error) {
+    error = "cannot write " + to + ": a Web Worker has no files";
+    return false;
+}
+
+bool platform_link_file(const std::string&, const std::string&) { return false; }
+
+void platform_remove_file(const std::string&) {}
+
+bool platform_file_exists(const std::string&) { return false; }
+
+bool platform_is_directory(const std::string&) { return false; }
+
+bool platform_make_directories(const std::string& path, std::string& error) {
+    error = "cannot create the directory " + path + ": a Web Worker has no files";
     return false;
 }
 

@@ -135,7 +135,7 @@ for (const build of ['jspi', 'asyncify']) {
   let plain = 0;
   let gzipped = 0;
   const parts = [];
-  for (const name of ['velmarch.js', `velmarch-${build}.js`, `velmarch-${build}.wasm`]) {
+  for (const name of ['velmarch.js', `velmarch-${build}.js`, build === 'asyncify' ? 'velmarch.wasm' : `velmarch-${build}.wasm`]) {
     const bytes = fs.readFileSync(path.join(dist, name));
     const gz = zlib.gzipSync(bytes, { level: 9 }).length;
     parts.push(`${name} ${kb(bytes.length)} (${kb(gz)})`);

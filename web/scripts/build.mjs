@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the site into web/dist/: the engine through Emscripten and CMake,
-// twice (velmarch-asyncify and velmarch-jspi, .js and .wasm) with the
-// Worker script velmarch.js that picks one, then the page (app.js, app.css,
+// twice (velmarch-asyncify.js with velmarch.wasm, velmarch-jspi.js with
+// velmarch-jspi.wasm) with the Worker script velmarch.js that picks one, then the page (app.js, app.css,
 // index.html) with esbuild. dist/ is a static folder that any file
 // server can serve. `--page` rebuilds the page only.
 import { execFileSync } from 'node:child_process';
@@ -41,10 +41,11 @@ export function buildEngine(input, buildDir = path.join(web, 'build-worker', inp
   const jobs = String(Math.min(8, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
   run('cmake', ['--build', buildDir, '--target', 'velmarch', '-j', jobs], env);
   fs.mkdirSync(outDir, { recursive: true });
-  for (const suffix of ['.js', '.wasm']) {
-    const name = `velmarch-${input}${suffix}`;
-    fs.copyFileSync(path.join(buildDir, name), path.join(outDir, name));
-  }
+  // The Asyncify build's WebAssembly, which every browser runs, is
+  // velmarch.wasm (pre.js points its glue there).
+  const wasmName = input === 'asyncify' ? 'velmarch.wasm' : `velmarch-${input}.wasm`;
+  fs.copyFileSync(path.join(buildDir, `velmarch-${input}.js`), path.join(outDir, `velmarch-${input}.js`));
+  fs.copyFileSync(path.join(buildDir, `velmarch-${input}.wasm`), path.join(outDir, wasmName));
   // The Worker script that pages start, which picks a build.
   fs.copyFileSync(path.join(web, 'worker', 'velmarch.js'), path.join(outDir, 'velmarch.js'));
 }
@@ -71,6 +72,9 @@ async function buildPage() {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  // A full build starts from an empty folder, so that no file of an earlier
+  // build is served with it.
+  if (!process.argv.includes('--page')) fs.rmSync(dist, { recursive: true, force: true });
   fs.mkdirSync(dist, { recursive: true });
   if (!process.argv.includes('--page')) {
     buildEngine('asyncify');

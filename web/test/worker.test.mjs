@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { DIST, startEngine } from './engine-node.mjs';
 
-assert.ok(fs.existsSync(path.join(DIST, 'velmarch-asyncify.wasm')), 'build first: npm run build');
+assert.ok(fs.existsSync(path.join(DIST, 'velmarch.wasm')), 'build first: npm run build');
 
 test('UCI: go depth 5 from the start searches 13206 nodes and plays d2d4', async () => {
   const engine = startEngine();

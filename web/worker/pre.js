@@ -107,6 +107,9 @@ var velmarchWorker = (function () {
 })();
 
 // Module is the compiled script's settings object (declared just before this).
+// The Asyncify build, which runs in every browser, is the velmarch.wasm
+// beside velmarch.js; the promise-integration build keeps its own name.
+Module.locateFile = (file, prefix) => prefix + (file === 'velmarch-asyncify.wasm' ? 'velmarch.wasm' : file);
 Module.print = (line) => postMessage(line);
 Module.printErr = (line) => postMessage(line);
 Module.preRun = [

@@ -7,25 +7,9 @@
 #include <cstring>
 
 
-int board[64];
-int king_square[2];
-int side_to_move;
-int engine_side;
-int game_ply;
-int root_ply;
-int game_ply_base;
-int halfmove_clock_base;
-int castle_word[HISTORY_SIZE];
-uint64_t key_history[HISTORY_SIZE];
-PieceSets piece_sets;
-PieceTerms position_terms;
+Position pos;
 PieceTerms piece_terms[PIECE_CODES][64];
-
-// One slot in front of the history proper: move_history[-1] is always the
-// all-zero move, so the "previous move" at game ply 0 carries no flags.
-// Nothing writes that slot.
-static Move move_history_slots[HISTORY_SIZE + 1];
-Move* const move_history = move_history_slots + 1;
+PositionKeys position_keys;
 
 const int initial_board[64] = {
     ROOK,  KNIGHT,  BISHOP,  QUEEN,  KING,  BISHOP,  KNIGHT,  ROOK,
@@ -42,25 +26,28 @@ const int initial_board[64] = {
 const char piece_chars[16] = {' ', 'p', 'n', 'b', 'r', 'q', 'k', '\0',
                               '.', 'P', 'N', 'B', 'R', 'Q', 'K', '\0'};
 
-// Material by piece code; piece_value points at the entry of EMPTY.
-static const int piece_value_table[PIECE_CODES] = {-10000, -950, -480, -325, -324, -100, 0,
-                                          100,    324,  325,  480,  950,  10000};
-const int* const piece_value = piece_value_table + 6;
 
 char piece_letter(int code) {
     if (code < -KING || code > KING) return '?';
     return code < 0 ? piece_chars[-code] : piece_chars[8 + code];
 }
 
-void setup_position() {
-    game_ply = 0;
-    game_ply_base = 0;
-    halfmove_clock_base = 0;
-    std::memset(castle_word, 0, sizeof castle_word);
+uint64_t board_key() {
+    uint64_t key = 0;
+    for (int s = A1; s <= H8; s++)
+        if (pos.board[s] != EMPTY) key ^= piece_key(s, pos.board[s]);
+    return key ^ castle_key(pos.castle_word[0]);
+}
+
+void setup_position(int lost_rights) {
+    pos.game_ply = 0;
+    pos.game_ply_base = 0;
+    pos.halfmove_clock_base = 0;
+    std::memset(pos.castle_word, 0, sizeof pos.castle_word);
 
     for (int s = A1; s <= H8; s++) {
-        if (board[s] == KING) king_square[WHITE] = s;
-        if (board[s] == -KING) king_square[BLACK] = s;
+        if (pos.board[s] == KING) pos.king_square[WHITE] = s;
+        if (pos.board[s] == -KING) pos.king_square[BLACK] = s;
     }
 
     // Rights follow from the placement alone: a king and rook on their home
@@ -68,9 +55,10 @@ void setup_position() {
     int w = 0;
     for (const CastleRule& r : castle_rules) {
         const int sign = r.side == WHITE ? 1 : -1;
-        if (board[r.king_from] != sign * KING || board[r.rook_from] != sign * ROOK) w |= r.right;
+        if (pos.board[r.king_from] != sign * KING || pos.board[r.rook_from] != sign * ROOK) w |= r.right;
     }
-    castle_word[0] = w;
+    pos.castle_word[0] = w | lost_rights;
+    pos.key_history[0] = board_key();
     collect_position_sets();
 }
 
@@ -80,12 +68,12 @@ bool same_terms(const PieceTerms& a, const PieceTerms& b) {
     return a.low == b.low && a.high == b.high;
 }
 
-// The sets and terms of board[] as collect_position_sets builds them.
+// The sets and terms of pos.board[] as collect_position_sets builds them.
 void sets_of_board(PieceSets& sets, PieceTerms& terms) {
-    sets = sets_of_placement(board);
+    sets = sets_of_placement(pos.board);
     terms = PieceTerms{0, 0};
     for (int square = A1; square <= H8; square++) {
-        const int code = board[square];
+        const int code = pos.board[square];
         if (code == EMPTY || code < -KING || code > KING) continue;
         terms += piece_terms[code_index(code)][square];
     }
@@ -106,7 +94,7 @@ PieceSets sets_of_placement(const int* squares) {
 }
 
 void collect_position_sets() {
-    sets_of_board(piece_sets, position_terms);
+    sets_of_board(pos.piece_sets, pos.position_terms);
     resum_saved_terms();
 }
 
@@ -115,23 +103,29 @@ bool board_is_ok() {
     PieceTerms terms;
     sets_of_board(sets, terms);
     for (int i = 0; i < PIECE_CODES; i++)
-        if (sets.by_code[i] != piece_sets.by_code[i]) return false;
-    if (sets.occupied != piece_sets.occupied || !same_terms(terms, position_terms)) return false;
-    for (int square : king_square)
+        if (sets.by_code[i] != pos.piece_sets.by_code[i]) return false;
+    if (sets.occupied != pos.piece_sets.occupied || !same_terms(terms, pos.position_terms)) return false;
+    for (int square : pos.king_square)
         if (square < A1 || square > H8) return false;
-    if (game_ply < 0 || game_ply >= HISTORY_SIZE) return false;
-    return (castle_word[game_ply] & ~CASTLE_WORD_BITS) == 0;
+    if (pos.game_ply < 0 || pos.game_ply >= HISTORY_SIZE) return false;
+    return (pos.castle_word[pos.game_ply] & ~CASTLE_WORD_BITS) == 0;
+}
+
+void start_position() {
+    std::memcpy(pos.board, initial_board, sizeof pos.board);
+    pos.side_to_move = WHITE;
+    setup_position();
 }
 
 void clear_board() {
-    for (int s = A1; s <= H8; s++) board[s] = EMPTY;
+    for (int s = A1; s <= H8; s++) pos.board[s] = EMPTY;
     setup_position();
 }
 
 void write_board() {
     for (int rank = 7; rank >= 0; rank--) {
         for (int file = 0; file < 8; file++) {
-            int code = board[rank * 8 + file];
+            int code = pos.board[rank * 8 + file];
             std::printf(" %c%c", code > 0 ? '*' : ' ', piece_letter(code));
         }
         std::printf("\n");

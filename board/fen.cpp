@@ -123,11 +123,8 @@ const char* parse_castling(const char* p, int* rights, FenFault* fault) {
         return fail(fault, "castling", "'-' stands alone");
     }
     for (; !at_field_end(*p); p++) {
-        int bit = *p == 'K' ? NO_CASTLE_WHITE_SHORT
-                  : *p == 'Q' ? NO_CASTLE_WHITE_LONG
-                  : *p == 'k' ? NO_CASTLE_BLACK_SHORT
-                  : *p == 'q' ? NO_CASTLE_BLACK_LONG
-                              : 0;
+        const CastleRule* rule = castle_rule_of_letter(*p);
+        const int bit = rule != nullptr ? rule->right : 0;
         if (bit == 0) {
             return fail(fault, "castling", "'%c' is not K, Q, k or q", *p);
         }
@@ -268,11 +265,11 @@ int setup_fault(const int* squares, int side, char* error, size_t error_size) {
     if (!found) {
         // The attack test reads the position's piece sets: the placement's
         // stand in for them for this one question.
-        const PieceSets live = piece_sets;
-        piece_sets = sets_of_placement(squares);
+        const PieceSets live = pos.piece_sets;
+        pos.piece_sets = sets_of_placement(squares);
         const int other = side ^ 1;
         found = is_attacked(king_at[other], other) != 0;
-        piece_sets = live;
+        pos.piece_sets = live;
         if (found) fail(&fault, "side to move", "the side not to move is in check");
     }
     if (found && error != nullptr && error_size > 0) std::snprintf(error, error_size, "%s", fault.text);
@@ -287,7 +284,7 @@ int load_fen(const char* fen, char* error, size_t error_size) {
         return 0;
     }
 
-    for (int s = 0; s < 64; s++) board[s] = f.squares[s];
+    for (int s = 0; s < 64; s++) pos.board[s] = f.squares[s];
 
     // An en-passant square becomes a real double push: the pawn goes back to
     // its start square, the position is set up with its side to move, and the
@@ -297,21 +294,19 @@ int load_fen(const char* fen, char* error, size_t error_size) {
         const int step = f.side == WHITE ? -8 : +8;  // from the ep square toward the pawn
         push_to = f.ep_square + step;
         push_from = f.ep_square - step;
-        board[push_from] = board[push_to];
-        board[push_to] = EMPTY;
-        side_to_move = f.side ^ 1;
+        pos.board[push_from] = pos.board[push_to];
+        pos.board[push_to] = EMPTY;
+        pos.side_to_move = f.side ^ 1;
     } else {
-        side_to_move = f.side;
+        pos.side_to_move = f.side;
     }
 
-    setup_position();
-    castle_word[0] |= ALL_RIGHTS & ~f.rights;
+    setup_position(ALL_RIGHTS & ~f.rights);
 
     if (f.ep_square >= 0) {
-        const int pawn = board[push_from];
+        const int pawn = pos.board[push_from];
         make_move(Move{static_cast<uint8_t>(push_from), static_cast<uint8_t>(push_to),
                        static_cast<int8_t>(pawn), EMPTY, 0, 0, MOVE_DOUBLE_PUSH});
-        side_to_move = f.side;
     }
 
     // The clocks. The fullmove number counts from 1; Black to move is one
@@ -319,8 +314,8 @@ int load_fen(const char* fen, char* error, size_t error_size) {
     // half-moves, and being a pawn move it leaves no quiet ones before it.
     const long fullmove = std::clamp(f.fullmove, 1L, MAX_FULLMOVE);
     const int fen_ply = static_cast<int>(2 * (fullmove - 1)) + (f.side == BLACK ? 1 : 0);
-    game_ply_base = std::max(fen_ply - game_ply, 0);
-    halfmove_clock_base = f.ep_square >= 0 ? 0 : static_cast<int>(std::max(f.halfmove, 0L));
+    pos.game_ply_base = std::max(fen_ply - pos.game_ply, 0);
+    pos.halfmove_clock_base = f.ep_square >= 0 ? 0 : static_cast<int>(std::max(f.halfmove, 0L));
     return 1;
 }
 
@@ -354,12 +349,15 @@ int mirror_fen(const char* fen, char* out, size_t out_size) {
     put(' ');
     put(f.side == WHITE ? 'b' : 'w');
     put(' ');
-    // The twin's White has the rights the original's Black had.
+    // The twin's White has the rights the original's Black had: each right
+    // takes the letter of the same castling of the other side, in the order
+    // a FEN lists them.
     if (f.rights == 0) put('-');
-    if (f.rights & NO_CASTLE_BLACK_SHORT) put('K');
-    if (f.rights & NO_CASTLE_BLACK_LONG) put('Q');
-    if (f.rights & NO_CASTLE_WHITE_SHORT) put('k');
-    if (f.rights & NO_CASTLE_WHITE_LONG) put('q');
+    for (char letter : {'K', 'Q', 'k', 'q'}) {
+        const CastleRule* twin = castle_rule_of_letter(letter);
+        const CastleRule& original = castle_rule_for(twin->side ^ 1, twin->king_to < twin->king_from);
+        if (f.rights & original.right) put(letter);
+    }
     put(' ');
     if (f.ep_square < 0) {
         put('-');

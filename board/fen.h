@@ -8,12 +8,12 @@
 // Room for any error text load_fen writes.
 constexpr size_t FEN_ERROR_SIZE = 96;
 
-// Sets board, side_to_move and the game history from fen: setup_position()
-// derives king squares and castle_word[0] from the placement, the castling
+// Sets board, pos.side_to_move and the game history from fen: setup_position()
+// derives king squares and pos.castle_word[0] from the placement, the castling
 // field then removes the rights it does not list, and an en-passant field
 // becomes a previous double-push move so the generator sees it. The halfmove
 // clock becomes halfmove_clock_base (the fifty-move rule counts from it) and
-// the fullmove number game_ply_base, so that game_ply_base + game_ply is the
+// the fullmove number pos.game_ply_base, so that pos.game_ply_base + pos.game_ply is the
 // half-move count of the game. The position keys are not recorded: the
 // caller's game_position_changed() does that. Returns 1 on success; 0 for a
 // malformed FEN or one of a position no game reaches, with the position

@@ -52,31 +52,17 @@ constexpr uint16_t MOVE_CASTLE_BLACK_LONG = 0x2000;
 constexpr uint16_t MOVE_PROMOTION_MASK = 0x03E0;
 constexpr uint16_t MOVE_CASTLE_MASK = 0x3C00;
 
-// Piece type (no colour) by promotion bit: flags & MOVE_PROMOTION_MASK indexes it
-// directly; every entry that is not a single promotion bit holds 0.
-constexpr int PROMOTION_TABLE_SIZE = MOVE_PROMOTE_KING + 1;
-extern int promotion_piece[PROMOTION_TABLE_SIZE];
-
-// Piece type (no colour) of the promotion bit in flags, 0 for none. A record
-// with several promotion bits (never generated) also gives 0 instead of
-// indexing promotion_piece outside its size.
-inline int promotion_type(uint16_t flags) {
-    unsigned bits = flags & MOVE_PROMOTION_MASK;
-    return bits < PROMOTION_TABLE_SIZE ? promotion_piece[bits] : 0;
-}
-
-// Fills promotion_piece (start-up, before anything reads it).
-void init_promotion_table();
-
 // Applies m (a move generated for the current position) and appends it to the
-// game history. Does not touch side_to_move or the key history.
+// game history with the castle word and the key of the position it leads to;
+// the other side is then to move.
 void make_move(const Move& m);
 
-// Takes back move_history[game_ply - 1]. Never called at game ply 0.
+// Takes back pos.move_history[pos.game_ply - 1], the side to move with it.
+// Does nothing at game ply 0.
 void unmake_move();
 
 // Works out the summed piece terms make_move saved for the take-backs of the
-// game's moves again, back from position_terms with piece_terms as it is now
+// game's moves again, back from pos.position_terms with piece_terms as it is now
 // (after either was rebuilt; collect_position_sets calls it). A take-back
 // then restores what the step-by-step take-back would work out.
 void resum_saved_terms();

@@ -82,7 +82,7 @@ int parse_coordinate(const char* text, const Move* moves, int count, Move* out, 
 }
 
 int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
-    const int sign = side_to_move == WHITE ? 1 : -1;
+    const int sign = pos.side_to_move == WHITE ? 1 : -1;
     const char* p = text;
     int piece = 0;
 
@@ -135,9 +135,7 @@ int parse_algebraic(const char* text, const Move* moves, int count, Move* out) {
     // Castling, written with letters in either case.
     const bool long_castling = starts_with_nocase(p, "o-o-o");
     if (long_castling || starts_with_nocase(p, "o-o")) {
-        const uint16_t flag = side_to_move == WHITE ? (long_castling ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_WHITE_SHORT)
-                                                    : (long_castling ? MOVE_CASTLE_BLACK_LONG : MOVE_CASTLE_BLACK_SHORT);
-        to = castle_rule_of(flag)->king_to;
+        to = castle_rule_for(pos.side_to_move, long_castling).king_to;
         piece = sign * KING;
         capture = false;
     }
@@ -167,7 +165,7 @@ int match_in(const char* text, const Move* moves, int count, Move* out, bool rep
 // parse_move, with its error lines or without.
 int read_move(const char* text, Move* out, bool report) {
     Move* moves = move_list[0];
-    const int count = generate_legal_moves(moves, side_to_move);
+    const int count = generate_legal_moves(moves, pos.side_to_move);
     return match_in(text, moves, count, out, report);
 }
 
@@ -191,6 +189,11 @@ int format_move_coord(char* out, Move m) {
     out[4] = piece_chars[promotion_type(m.flags)];
     out[5] = '\0';
     return 1;
+}
+
+void format_move_text(char* out, Move m) {
+    format_move_coord(out, m);
+    if (out[4] == ' ') out[4] = '\0';
 }
 
 int format_move_san(char* out, Move m) {

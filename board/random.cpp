@@ -18,9 +18,9 @@ constexpr int32_t REMAINDER = MODULUS % MULTIPLIER;  // 2836
 struct RandomState {
     uint32_t word[DEGREE];
     int front, rear;
+    bool seeded;
 };
 RandomState state;
-bool seeded;
 
 }  // namespace
 
@@ -40,12 +40,12 @@ void seed_random(unsigned seed) {
     }
     state.front = SEPARATION;
     state.rear = 0;
-    seeded = true;
+    state.seeded = true;
     for (int i = 0; i < DISCARDED; i++) next_random();
 }
 
 int next_random() {
-    if (!seeded) seed_random(1);
+    if (!state.seeded) seed_random(1);
     const uint32_t sum = state.word[state.front] + state.word[state.rear];
     state.word[state.front] = sum;
     state.front = state.front + 1 == DEGREE ? 0 : state.front + 1;

@@ -22,14 +22,22 @@ struct BookEntry {
     int8_t to;
 };
 
-extern BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];  // [ply][line]; entries past a line's end are stale
-extern int book_line_count;                 // lines loaded, 0..BOOK_MAX_LINES
-extern int book_line_alive[BOOK_MAX_LINES]; // 1 while a line agrees with the game so far
-extern int in_book;                         // the engine still uses the book in this game
-extern int book_side;                       // side whose file is loaded; -1 for none this game
+// The book of the engine's side and how the game stands in it.
+struct OpeningBook {
+    BookEntry book_moves[BOOK_MAX_PLIES][BOOK_MAX_LINES];  // [ply][line]; entries past a line's end are stale
+    int book_line_count;                  // lines loaded, 0..BOOK_MAX_LINES
+    int book_line_alive[BOOK_MAX_LINES];  // 1 while a line agrees with the game so far
+    int in_book;                          // the engine still uses the book in this game
+    int book_side;                        // side whose file is loaded; -1 for none this game
+    int line_shown[BOOK_MAX_LINES];       // "bk": the line's row has been printed
+    int alive_index[BOOK_MAX_LINES];      // choose_book_move: the alive lines in order
+};
 
-// Loads the file of engine_side and filters it against the game.
-void load_book();
+extern OpeningBook book;
+
+// Loads the file of side (the side the engine plays) and filters it against
+// the game.
+void load_book(int side);
 // Reads book lines from an open file into the table and sets
 // book_line_count (the reading part of load_book; no filtering).
 void load_book_from(FILE* file);
@@ -37,10 +45,8 @@ void load_book_from(FILE* file);
 bool book_entry_ends_line(int ply, int line);
 void filter_book_lines();
 // Picks a move of a surviving line at random: 1 with the move in out (not
-// made, nothing printed), or 0 with in_book cleared when the book has none.
+// made, nothing printed), or 0 with book.in_book cleared when the book has none.
 int choose_book_move(Move* out);
-// choose_book_move, then announces and makes the move.
-void play_book_move();
 // The "bk" listing: an empty line, the rows, an empty line. Without the
 // leading empty line (version 2, where an empty line ends the listing) the
 // closing one is printed even when there is nothing to list.

@@ -44,7 +44,7 @@ check_ipo_supported(RESULT VELMARCH_IPO_SUPPORTED OUTPUT VELMARCH_IPO_MESSAGE LA
 
 # Every object of the engine's libraries and programs waits for the profile,
 # compiles with it, and is compiled again when it changes.
-foreach(target velmarch_core velmarch_devlib velmarch velmarch-dev)
+foreach(target velmarch_engine velmarch_frontend velmarch_devlib velmarch velmarch-dev)
   add_dependencies(${target} velmarch_pgo_profile)
   target_compile_options(${target} PRIVATE ${VELMARCH_PGO_USE_OPTIONS})
   if(VELMARCH_IPO_SUPPORTED)

@@ -35,7 +35,7 @@ constexpr int READ_NEXT_LINE = -1;  // the line did not end the sequence
 constexpr int INCREMENT_WEIGHT = 90;  // centiseconds of budget per second of increment
 constexpr int TIME_RESERVE = 50;      // centiseconds the budget always leaves on the clock
 constexpr int CLOCK_MARGIN = 2;       // centiseconds the deadline leaves: the move's way to the interface
-constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - game_ply
+constexpr int EARLY_GAME_PLIES = 20;  // below this ply the clock is shared by 40 - pos.game_ply
 constexpr int EARLY_DIVISOR_BASE = 40;
 constexpr int LATE_DIVISOR = 20;
 constexpr int64_t CENTIS_PER_SECOND = 100;
@@ -105,7 +105,7 @@ int edit_piece_type(char ch) {
 // otherwise READ_NEXT_LINE.
 int run_edit() {
     int before_edit[64];
-    std::memcpy(before_edit, board, sizeof board);
+    std::memcpy(before_edit, pos.board, sizeof pos.board);
     int sign = 1;
     for (;;) {
         if (read_input_line(edit_line, INPUT_LINE_SIZE) < 0) return COMMAND_QUIT;
@@ -127,16 +127,16 @@ int run_edit() {
         if (file < 'a' || file > 'h') continue;
         const char rank = edit_line[2];
         if (rank < '1' || rank > '8') continue;
-        board[(rank - '1') * 8 + (file - 'a')] = sign * type;
+        pos.board[(rank - '1') * 8 + (file - 'a')] = sign * type;
     }
     char fault[FEN_ERROR_SIZE];
-    if (setup_fault(board, side_to_move, fault, sizeof fault)) {
+    if (setup_fault(pos.board, pos.side_to_move, fault, sizeof fault)) {
         std::fprintf(stderr, "Illegal position (%s)\n", fault);
-        std::memcpy(board, before_edit, sizeof board);
+        std::memcpy(pos.board, before_edit, sizeof pos.board);
     }
     setup_position();
     game_position_changed();
-    in_book = 0;
+    book.in_book = 0;
     print_board();
     engine_turn_concluded = 0;
     return READ_NEXT_LINE;
@@ -154,18 +154,18 @@ int interpret_line(const char* line) {
     if (matches_any_case(line, "type", 4)) return COMMAND_SKIPPED;
     if (matches(line, "quit", 4)) return COMMAND_QUIT;
     if (matches(line, "exit", 4)) return COMMAND_QUIT;
-    if (matches(line, "post", 4)) post_thinking = 1;
-    if (matches(line, "nopost", 4)) post_thinking = 0;
-    if (matches(line, "hint", 4) && !in_book && game_ply >= 1) print_hint();
+    if (matches(line, "post", 4)) settings.post_thinking = 1;
+    if (matches(line, "nopost", 4)) settings.post_thinking = 0;
+    if (matches(line, "hint", 4) && !book.in_book && pos.game_ply >= 1) print_hint();
 
     if (matches(line, "force", 5)) {
         engine_side = -1;
         return COMMAND_DONE;
     } else if (matches(line, "go", 2)) {
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         return COMMAND_DONE;
     } else if (matches(line, "white", 5) || matches(line, "black", 5)) {
-        if (engine_side == -1) engine_side = side_to_move ^ 1;
+        if (engine_side == -1) engine_side = pos.side_to_move ^ 1;
         return COMMAND_DONE;
     }
 
@@ -173,7 +173,7 @@ int interpret_line(const char* line) {
     if (matches(line, "time", 4)) {
         scan_int(argument_at(line, 5), &my_time);
         clock_known = 1;
-        move_time_budget = compute_time_budget();
+        settings.move_time_budget = compute_time_budget();
         search_deadline = clock_deadline(my_time);
     }
     if (matches(line, "protover", 8)) {
@@ -194,27 +194,13 @@ int interpret_line(const char* line) {
         std::fflush(stdout);
     }
     if (matches(line, "sd", 2)) {
-        scan_int(argument_at(line, 3), &max_depth);
-        max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
+        scan_int(argument_at(line, 3), &settings.max_depth);
+        settings.max_depth = std::min(settings.max_depth, MAX_DEPTH_SETTING);
     }
     if (matches(line, "new", 3)) new_game();
     if (matches(line, "bk", 2)) print_book_moves();
-    if (matches(line, "undo", 4) && game_ply > 0) {
-        unmake_move();
-        side_to_move ^= 1;
-        print_board();
-        filter_book_lines();
-        engine_turn_concluded = 0;
-        return COMMAND_DONE;
-    }
-    if (matches(line, "remove", 6) && game_ply > 1) {
-        unmake_move();
-        unmake_move();
-        print_board();
-        filter_book_lines();
-        engine_turn_concluded = 0;
-        return COMMAND_DONE;
-    }
+    if (matches(line, "undo", 4) && take_back_moves(1)) return COMMAND_DONE;
+    if (matches(line, "remove", 6) && take_back_moves(2)) return COMMAND_DONE;
     if (matches(line, "edit", 4) && run_edit() == COMMAND_QUIT) return COMMAND_QUIT;
 
     Move move{};
@@ -223,11 +209,7 @@ int interpret_line(const char* line) {
         std::fprintf(stderr, "Illegal move (game length limit reached)%s\n", line);
         return READ_NEXT_LINE;
     }
-    make_move_recorded(move);
-    if (in_book) filter_book_lines();
-    side_to_move ^= 1;
-    print_board();
-    engine_turn_concluded = 0;
+    play_user_move(move);
     return COMMAND_DONE;
 }
 
@@ -249,7 +231,7 @@ int clock_capped_budget(int budget) {
 }
 
 int compute_time_budget() {
-    return time_budget_for(my_time, int64_t{level_increment} * CENTIS_PER_SECOND, game_ply_base + game_ply, 0);
+    return time_budget_for(my_time, int64_t{level_increment} * CENTIS_PER_SECOND, pos.game_ply_base + pos.game_ply, 0);
 }
 
 int clock_time_limit(int64_t clock_cs, int budget) {

@@ -3,18 +3,21 @@
 // alternates between the engine's turn and reading a command line.
 #include "driver/engine.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/move.h"
+#include "board/notation.h"
 #include "board/random.h"
 #include "book/book.h"
 #include "driver/command.h"
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/protocol.h"
+#include "driver/report.h"
 #include "driver/xboard2.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
@@ -25,6 +28,10 @@
 #include "search/think.h"
 
 int engine_turn_concluded;
+int engine_side;
+int mate_announced;
+int engine_move_cancelled;
+SearchContext game_search;
 
 constexpr int NEW_GAME_CLOCK = 30000;  // centiseconds on the engine's clock at the start of a game
 constexpr int EXIT_QUIT = 1;
@@ -43,10 +50,10 @@ void take_engine_turn() {
         std::fflush(stdout);
         return;
     }
-    if (in_book) {
-        if (book_side != engine_side) load_book();
+    if (book.in_book) {
+        if (book.book_side != engine_side) load_book(engine_side);
         play_book_move();
-        if (in_book) return;  // a book move was played
+        if (book.in_book) return;  // a book move was played
     }
     const int code = think();
     if (code != NO_RESULT) announce_result(code);
@@ -54,72 +61,54 @@ void take_engine_turn() {
 
 }  // namespace
 
-void init_tables() {
-    init_promotion_table();
-    init_knight_targets();
-    init_king_targets();
-    init_rays();
-    build_eval_tables();
-}
-
 int init_engine() {
-    if (!init_hash()) return 0;
-    init_tables();
+    if (!init_hash(settings.hash_bytes)) return 0;
+    build_eval_tables();
     return 1;
 }
 
 void new_game() {
     level_increment = 0;
-    game_ply = 0;
     root_ply = 0;
     engine_side = BLACK;
     mate_announced = 0;
-    side_to_move = WHITE;
-    book_side = -1;
-    in_book = book_enabled;
+    book.book_side = -1;
+    book.in_book = settings.book_enabled;
     my_time = NEW_GAME_CLOCK;
     clock_known = 0;
     search_deadline = NO_TIME_LIMIT;
-    std::memcpy(board, initial_board, sizeof board);
     engine_turn_concluded = 0;
-    setup_position();
+    start_position();
     game_position_changed();
 }
 
 void game_position_changed() {
-    record_position_keys();
     clear_search_tables();
-    game_phase = detect_phase();
+    evaluation.game_phase = detect_phase();
     print_board();
 }
 
 void print_board() {
-    if (show_board) write_board();
+    if (settings.show_board) write_board();
 }
 
 void announce_result(int code) {
-    if (protocol != PROTOCOL_XBOARD_1) {
-        // The winner is the engine when its move mates, its opponent when it is mated.
-        const int winner = code == MATE_SCORE ? engine_side : engine_side ^ 1;
-        switch (code) {
-            case MATE_SCORE:
-            case MATED_SCORE: std::printf(winner == WHITE ? "1-0 {White mates}\n" : "0-1 {Black mates}\n"); break;
-            case STALEMATE_SCORE: std::printf("1/2-1/2 {Stalemate}\n"); break;
-            case REPETITION_SCORE: std::printf("1/2-1/2 {Draw by repetition}\n"); break;
-            case FIFTY_MOVE_SCORE: std::printf("1/2-1/2 {50 move rule}\n"); break;
-            default: break;
-        }
-        std::fflush(stdout);
-        return;
-    }
+    // The winner is the engine when its move mates, its opponent when it is mated.
+    const int winner = code == MATE_SCORE ? engine_side : engine_side ^ 1;
+    const bool v1 = protocol == PROTOCOL_XBOARD_1;
+    const char* line = nullptr;
     switch (code) {
-        case MATE_SCORE: std::printf(engine_side == BLACK ? "Black mates!\n" : "White mates!\n"); break;
-        case MATED_SCORE: std::printf(engine_side == WHITE ? "Black mates!\n" : "White mates!\n"); break;
-        case STALEMATE_SCORE: std::printf("Drawn by Stalemate!\n"); break;
-        case REPETITION_SCORE: std::printf("draw\nDrawn by repitition!\n"); break;
-        case FIFTY_MOVE_SCORE: std::printf("draw\nDrawn by 50 moves rule!\n"); break;
+        case MATE_SCORE:
+        case MATED_SCORE:
+            if (v1) line = winner == BLACK ? "Black mates!\n" : "White mates!\n";
+            else line = winner == WHITE ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
+            break;
+        case STALEMATE_SCORE: line = v1 ? "Drawn by Stalemate!\n" : "1/2-1/2 {Stalemate}\n"; break;
+        case REPETITION_SCORE: line = v1 ? "draw\nDrawn by repitition!\n" : "1/2-1/2 {Draw by repetition}\n"; break;
+        case FIFTY_MOVE_SCORE: line = v1 ? "draw\nDrawn by 50 moves rule!\n" : "1/2-1/2 {50 move rule}\n"; break;
         default: break;
     }
+    if (line != nullptr) std::fputs(line, stdout);
     std::fflush(stdout);
 }
 
@@ -132,29 +121,95 @@ int search_for_move(const SearchLimits& limits, Move* best) {
     const int t = now_centis();
     search_start_cs = t;
     seed_random(static_cast<unsigned>(t));
-    engine_side = side_to_move;
-
-    const int saved_budget = move_time_budget;
-    const int saved_depth = max_depth;
-    const int saved_deadline = search_deadline;
-    move_time_budget = limits.budget_cs;
-    max_depth = limits.depth;
-    search_time_limit = limits.hard_limit_cs;
-    search_node_limit = limits.nodes;
-    search_deadline = limits.deadline_cs;
+    engine_side = pos.side_to_move;
     search_unbounded = limits_unbounded(limits) ? 1 : 0;
 
+    game_search = engine_search_context(limits);
+    note_input_at_search_start();
     SearchOutcome outcome{};
-    const int code = search_move(&outcome);
+    const int code = search_move(game_search, &outcome);
     if (code == 0) *best = move_list[0][outcome.index];
-
-    move_time_budget = saved_budget;
-    max_depth = saved_depth;
-    search_deadline = saved_deadline;
-    search_time_limit = NO_TIME_LIMIT;
-    search_node_limit = NO_NODE_LIMIT;
     search_unbounded = 0;
     return code;
+}
+
+SearchContext engine_search_context(const SearchLimits& limits) {
+    SearchContext ctx{};
+    ctx.max_depth = limits.depth;
+    ctx.time_budget = limits.budget_cs;
+    ctx.time_ceiling = clock_capped_budget(INT_MAX);
+    ctx.time_limit = limits.hard_limit_cs;
+    ctx.node_limit = limits.nodes;
+    ctx.deadline = limits.deadline_cs;
+    ctx.aspiration_window = settings.aspiration_window;
+    ctx.eval_noise = settings.eval_noise;
+    ctx.engine_side = engine_side;
+    ctx.start_cs = search_start_cs;
+    ctx.poll = poll_input_and_time;
+    ctx.report = iteration_report;
+    return ctx;
+}
+
+int think() {
+    const SearchLimits limits{settings.move_time_budget, search_time_limit, settings.max_depth, NO_NODE_LIMIT, search_deadline};
+    game_search = engine_search_context(limits);
+    note_input_at_search_start();
+    SearchOutcome r{};
+    if (search_move(game_search, &r) != 0) return r.code;
+
+    if (engine_move_cancelled) return 0;  // the game ended or was left during the search
+    play_engine_move(r.index);
+
+    // Draws after the move.
+    const int draw = game_draw_result();
+    if (draw != NO_RESULT) return draw;
+
+    if (r.mate_moves != 0 && settings.kibitz_enabled && !mate_announced) {
+        std::printf("kibitz Forced mate in %d move(s) !\n", r.mate_moves);
+        mate_announced = 1;
+    }
+    if (settings.whisper_enabled && r.depth > 1) whisper_search(game_search, r.depth);
+
+    return r.result == MATE_SCORE ? MATE_SCORE : NO_RESULT;
+}
+
+void play_engine_move(int index) {
+    const Move m = move_list[0][index];
+    announce_engine_move(m);
+    make_move(m);
+}
+
+void play_book_move() {
+    Move m;
+    if (!choose_book_move(&m)) return;
+    announce_engine_move(m);
+    make_move(m);
+    filter_book_lines();
+}
+
+void play_user_move(const Move& m) {
+    make_move(m);
+    if (book.in_book) filter_book_lines();
+    print_board();
+    engine_turn_concluded = 0;
+}
+
+bool take_back_moves(int plies) {
+    if (pos.game_ply < plies) return false;
+    for (int i = 0; i < plies; i++) unmake_move();
+    print_board();
+    filter_book_lines();
+    engine_turn_concluded = 0;
+    return true;
+}
+
+bool resize_hash(int64_t request_bytes) {
+    const int64_t previous = settings.hash_bytes;
+    settings.hash_bytes = request_bytes;
+    if (init_hash(settings.hash_bytes)) return true;
+    settings.hash_bytes = previous;
+    if (!init_hash(settings.hash_bytes)) std::exit(0);
+    return false;
 }
 
 int main_loop() {
@@ -163,11 +218,11 @@ int main_loop() {
             analyze_position();
             continue;
         }
-        if (side_to_move == engine_side && !engine_turn_concluded && !xboard2_paused()) {
+        if (pos.side_to_move == engine_side && !engine_turn_concluded && !xboard2_paused()) {
             take_engine_turn();
             // Still the engine's turn: no move was made (mated, stalemate, the
             // length limit). Input is read before this position is taken up again.
-            if (side_to_move == engine_side) engine_turn_concluded = 1;
+            if (pos.side_to_move == engine_side) engine_turn_concluded = 1;
             continue;
         }
         if (handle_command() == COMMAND_QUIT) return EXIT_QUIT;

@@ -18,14 +18,11 @@ int input_fd = STANDARD_INPUT;
 int input_initialized;
 int input_is_pipe;
 int search_start_cs;
-int stop_search;
-int first_iteration;
 InputClassifier search_input_classifier;
 int search_held;
 int input_line_limit;
 int search_unbounded;
 int search_time_limit = NO_TIME_LIMIT;
-long long search_node_limit = NO_NODE_LIMIT;
 int search_deadline = NO_TIME_LIMIT;
 
 namespace {
@@ -339,26 +336,26 @@ void note_input_at_search_start() {
     pending_at_search_start = pending_end - pending_start;
 }
 
-int check_input_and_time() {
+bool poll_input_and_time(SearchContext& ctx, int budget) {
     // Without a classifier (version 1) waiting input stops the search unread;
     // with one, only a line it classifies as stopping does.
     const bool input_stops = search_input_classifier == nullptr ? input_waiting() != 0 : take_search_input();
-    const int elapsed = elapsed_centis(now_centis(), search_start_cs);
-    if (first_iteration) {
+    const int elapsed = elapsed_centis(now_centis(), ctx.start_cs);
+    if (ctx.first_iteration) {
         // In version 1 a line that was waiting when the search began came
         // with the move and waits for it; session_end_waiting has read in,
         // unread, what has arrived since.
         const bool stops_first = search_input_classifier != nullptr || session_end_waiting() ||
                                  pending_end - pending_start > pending_at_search_start;
-        if ((input_stops && stops_first) || elapsed >= search_deadline) stop_search = STOP_NOW;
-        return 0;
+        if ((input_stops && stops_first) || elapsed >= ctx.deadline) ctx.stop_search = STOP_NOW;
+        return false;
     }
-    if (input_stops) stop_search = STOP_NOW;
-    if (elapsed >= move_time_budget) return 1;
-    if (elapsed >= search_time_limit) return 1;
-    if (elapsed >= search_deadline) return 1;
-    if (search_node_limit != NO_NODE_LIMIT && node_count >= search_node_limit) return 1;
-    return 0;
+    if (input_stops) ctx.stop_search = STOP_NOW;
+    if (elapsed >= budget) return true;
+    if (elapsed >= ctx.time_limit) return true;
+    if (elapsed >= ctx.deadline) return true;
+    if (ctx.node_limit != NO_NODE_LIMIT && ctx.node_count >= ctx.node_limit) return true;
+    return false;
 }
 
 bool wait_for_stopping_input() {

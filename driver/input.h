@@ -7,18 +7,12 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/context.h"
 
 extern int input_fd;          // descriptor the reader and the poll use (standard input)
 extern int input_initialized; // the one-time probe of the input has been done
 extern int input_is_pipe;     // 1 when the input is not a terminal
 extern int search_start_cs;   // clock reading when the engine's turn began
-extern int stop_search;       // STOP_NONE, STOP_NOW or STOP_BETWEEN_ITERATIONS
-extern int first_iteration;   // 1 while the first iteration of a search runs
-
-// Values of stop_search.
-constexpr int STOP_NONE = 0;                // the search runs
-constexpr int STOP_NOW = 1;                 // input is waiting, or the time ran out during an iteration
-constexpr int STOP_BETWEEN_ITERATIONS = 2;  // the time ran out between two iterations
 
 // Results of the line readers besides a count of characters.
 constexpr int INPUT_END = -1;            // the input has ended: no line
@@ -74,18 +68,20 @@ unsigned input_waiting();
 // how much it is: in version 1 a line that came with the move waits for the
 // move, while input that arrives during the first iteration ends it.
 void note_input_at_search_start();
-// The search's poll. Without a classifier (version 1) it sets stop_search to
-// 1 whenever input is waiting, reading nothing. With one, it takes the
-// complete lines waiting (see below) and sets stop_search to 1 when one of
-// them stops the search. Returns 1 when the move's time budget is used up,
-// the hard limit search_time_limit or the deadline search_deadline is
-// reached, or node_count has reached search_node_limit.
+// The poll the front ends give the search (SearchContext::poll). Without a
+// classifier (version 1) it sets ctx.stop_search to STOP_NOW whenever input
+// is waiting, reading nothing. With one, it takes the complete lines waiting
+// (see below) and sets ctx.stop_search to STOP_NOW when one of them stops
+// the search. Returns true when budget is used up, the hard limit
+// ctx.time_limit or the deadline ctx.deadline is reached, or ctx.node_count
+// has reached ctx.node_limit.
 // The first iteration is no more than a search must do for a move worth
-// playing: the budget and the hard limit do not end it, and 0 is returned.
-// It ends (stop_search 1) at search_deadline, at a line the classifier stops
-// on, and in version 1 at a waiting "quit" or "exit" line, at the end of the
-// input, or at input that has arrived since the search began.
-int check_input_and_time();
+// playing: the budget and the hard limit do not end it, and false is
+// returned. It ends (the stop flag STOP_NOW) at the deadline, at a line the
+// classifier stops on, and in version 1 at a waiting "quit" or "exit" line,
+// at the end of the input, or at input that has arrived since the search
+// began.
+bool poll_input_and_time(SearchContext& ctx, int budget);
 // True when the input has ended or a "quit" or "exit" line is waiting; takes
 // in what has arrived without blocking (what fits in the reader's buffer).
 bool session_end_waiting();
@@ -128,16 +124,13 @@ extern InputClassifier search_input_classifier;  // nullptr: version 1, waiting 
 // input stops the search as always.
 extern int search_held;
 
-// Hard limits of the current search, applied by check_input_and_time on top
-// of move_time_budget and left alone by the scalings of iterative deepening.
-// A front end sets them before a search and clears them afterwards.
-constexpr long long NO_NODE_LIMIT = 0;
-extern int search_time_limit;         // centiseconds since search_start_cs; NO_TIME_LIMIT for none
-extern long long search_node_limit;   // node count; NO_NODE_LIMIT for none
+// The hard time limit of the engine's moves in a game (version 2 sets it
+// from its clock), in centiseconds since search_start_cs.
+extern int search_time_limit;  // NO_TIME_LIMIT for none
 // The end of the clock the interface gave (less the time a move takes to
 // reach it), in centiseconds since search_start_cs; NO_TIME_LIMIT for none.
-// No search runs past it, its first iteration included. A front end sets it
-// with the clock it is told.
+// No search of the game runs past it, its first iteration included. A front
+// end sets it with the clock it is told.
 extern int search_deadline;
 extern int search_unbounded;          // 1 while a search runs that only a line can end (no time, node or depth limit)
 

@@ -8,16 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int show_board;
-int book_enabled;
-int post_thinking;
-int kibitz_enabled;
-int whisper_enabled;
-int move_time_budget;
-int64_t hash_bytes;
-int max_depth;
-int eval_noise;
-int aspiration_window;
+Settings settings;
 
 constexpr int DEFAULT_TIME_BUDGET = 200;
 constexpr int64_t DEFAULT_HASH_BYTES = 4194304;
@@ -47,32 +38,36 @@ bool starts_with(const char* arg, const char* option) { return std::strncmp(arg,
 
 }  // namespace
 
+int64_t hash_request_for_mebibytes(int64_t mebibytes) {
+    return std::clamp<int64_t>(mebibytes, 1, MAX_HASH_MEBIBYTES) << MEBIBYTE_SHIFT;
+}
+
 int parse_options(int argc, char** argv) {
-    show_board = 0;
-    book_enabled = 1;
-    post_thinking = 0;
-    kibitz_enabled = 1;
-    whisper_enabled = 1;
-    move_time_budget = DEFAULT_TIME_BUDGET;
-    hash_bytes = DEFAULT_HASH_BYTES;
-    max_depth = MAX_DEPTH_SETTING;
-    eval_noise = 0;
-    aspiration_window = DEFAULT_ASPIRATION_WINDOW;
+    settings.show_board = 0;
+    settings.book_enabled = 1;
+    settings.post_thinking = 0;
+    settings.kibitz_enabled = 1;
+    settings.whisper_enabled = 1;
+    settings.move_time_budget = DEFAULT_TIME_BUDGET;
+    settings.hash_bytes = DEFAULT_HASH_BYTES;
+    settings.max_depth = MAX_DEPTH_SETTING;
+    settings.eval_noise = 0;
+    settings.aspiration_window = DEFAULT_ASPIRATION_WINDOW;
 
     // Every test is made on the argument at i; a value option moves i to its
     // value, so the later tests see the value (and "-s -r 5" sets the noise).
     // A value option without a value ends the processing.
     for (int i = 1; i < argc; i++) {
-        if (starts_with(argv[i], "-d")) show_board = 1;
-        if (starts_with(argv[i], "-n")) book_enabled = 0;
-        if (starts_with(argv[i], "-p")) post_thinking = 1;
-        if (starts_with(argv[i], "-k")) kibitz_enabled = 0;
-        if (starts_with(argv[i], "-w")) whisper_enabled = 1;
-        if (starts_with(argv[i], "-x")) move_time_budget = NO_TIME_LIMIT;
+        if (starts_with(argv[i], "-d")) settings.show_board = 1;
+        if (starts_with(argv[i], "-n")) settings.book_enabled = 0;
+        if (starts_with(argv[i], "-p")) settings.post_thinking = 1;
+        if (starts_with(argv[i], "-k")) settings.kibitz_enabled = 0;
+        if (starts_with(argv[i], "-w")) settings.whisper_enabled = 1;
+        if (starts_with(argv[i], "-x")) settings.move_time_budget = NO_TIME_LIMIT;
         if (starts_with(argv[i], "-h")) {
-            int64_t request = hash_bytes;
+            int64_t request = settings.hash_bytes;
             if (++i < argc) scan_int64(argv[i], &request);
-            hash_bytes = std::clamp(request, MIN_HASH_BYTES, MAX_HASH_BYTES);
+            settings.hash_bytes = std::clamp(request, MIN_HASH_BYTES, MAX_HASH_BYTES);
             if (i >= argc) break;
         }
         if (starts_with(argv[i], "-H")) {
@@ -80,22 +75,22 @@ int parse_options(int argc, char** argv) {
             // the previous request in bytes as it is.
             int64_t mebibytes = 0;
             if (++i < argc && scan_int64(argv[i], &mebibytes) != nullptr)
-                hash_bytes = std::clamp<int64_t>(mebibytes, 1, MAX_HASH_MEBIBYTES) << MEBIBYTE_SHIFT;
+                settings.hash_bytes = hash_request_for_mebibytes(mebibytes);
             if (i >= argc) break;
         }
         if (starts_with(argv[i], "-s")) {
-            if (++i < argc) scan_int(argv[i], &max_depth);
-            max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
+            if (++i < argc) scan_int(argv[i], &settings.max_depth);
+            settings.max_depth = std::min(settings.max_depth, MAX_DEPTH_SETTING);
             if (i >= argc) break;
         }
         if (starts_with(argv[i], "-r")) {
-            if (++i < argc) scan_int(argv[i], &eval_noise);
-            eval_noise = std::clamp(eval_noise, 0, MAX_EVAL_NOISE);
+            if (++i < argc) scan_int(argv[i], &settings.eval_noise);
+            settings.eval_noise = std::clamp(settings.eval_noise, 0, MAX_EVAL_NOISE);
             if (i >= argc) break;
         }
         if (starts_with(argv[i], "-ab")) {
-            if (++i < argc) scan_int(argv[i], &aspiration_window);
-            aspiration_window = std::clamp(aspiration_window, 0, MAX_ASPIRATION_WINDOW);
+            if (++i < argc) scan_int(argv[i], &settings.aspiration_window);
+            settings.aspiration_window = std::clamp(settings.aspiration_window, 0, MAX_ASPIRATION_WINDOW);
             if (i >= argc) break;
         }
     }

@@ -18,47 +18,39 @@
 #include "search/search.h"
 #include "search/think.h"
 
-int last_score;
 int now_cs;
-IterationReport iteration_report;
+SearchReport iteration_report = report_iteration;
 
 namespace {
 
-char iteration_marker() {
-    if (stop_search == STOP_BETWEEN_ITERATIONS) return '#';
-    if (stop_search != STOP_NONE) return '!';
-    if (failed_low) return '-';
-    if (failed_high) return '+';
-    if (best_move_changed) return '&';
+char iteration_marker(const SearchContext& ctx) {
+    if (ctx.stop_search == STOP_BETWEEN_ITERATIONS) return '#';
+    if (ctx.stop_search != STOP_NONE) return '!';
+    if (ctx.failed_low) return '-';
+    if (ctx.failed_high) return '+';
+    if (ctx.best_move_changed) return '&';
     return '.';
 }
 
 }  // namespace
 
-void announce_engine_move(const char* text) {
+void announce_engine_move(const Move& m) {
+    char text[8];
     if (protocol == PROTOCOL_XBOARD_1) {
-        std::printf("%d. ... %s\n", (game_ply + 2) / 2, text);
+        format_move_coord(text, m);
+        std::printf("%d. ... %s\n", (pos.game_ply + 2) / 2, text);
     } else {
-        // Without the blank that ends a non-promotion in the coordinate text.
-        const int length = text[4] == ' ' ? 4 : static_cast<int>(std::strlen(text));
-        std::printf("move %.*s\n", length, text);
+        format_move_text(text, m);
+        std::printf("move %s\n", text);
     }
     std::fflush(stdout);
 }
 
-void report_iteration(int depth, int score) {
-    if (score > -INF_SCORE && score < INF_SCORE) last_score = score;
-    if (iteration_report != nullptr) {
-        iteration_report(depth, score);
-        best_move_changed = 0;
-        failed_high = 0;
-        failed_low = 0;
-        return;
-    }
-    if (!post_thinking) return;
+void report_iteration(SearchContext& ctx, int depth, int) {
+    if (!settings.post_thinking) return;
 
     const int count = std::max(depth, pv_length[0]);
-    std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(), last_score, node_count, count);
+    std::printf("%2d%c%6d %5lld %2d        ", depth, iteration_marker(ctx), ctx.last_score, ctx.node_count, count);
     print_pv(count, playable_line_length(pv[0], count));
     std::fflush(stdout);
 }
@@ -77,23 +69,23 @@ void print_pv(int count, int shown) {
     std::printf("\n");
 }
 
-void whisper_search(int depth) {
+void whisper_search(const SearchContext& ctx, int depth) {
     const int count = std::max(depth, pv_length[0]);
 
     // The clock wraps: the step and the difference are taken on unsigned values.
     now_cs = now_centis();
-    if (now_cs == search_start_cs) now_cs = static_cast<int>(static_cast<unsigned>(now_cs) + 1u);
-    long long elapsed = static_cast<int>(static_cast<unsigned>(now_cs) - static_cast<unsigned>(search_start_cs));
+    if (now_cs == ctx.start_cs) now_cs = static_cast<int>(static_cast<unsigned>(now_cs) + 1u);
+    long long elapsed = static_cast<int>(static_cast<unsigned>(now_cs) - static_cast<unsigned>(ctx.start_cs));
     if (elapsed < 1) elapsed = 1;  // a clock that stepped back
 
-    const int score = last_score;
+    const int score = ctx.last_score;
     std::printf("whisper %c%d.%02d (ply %d)", score < 0 ? '-' : '+', std::abs(score / 100), std::abs(score % 100),
                 depth);
-    std::printf(" %lld nodes, %lld nps\nwhisper", node_count, node_count * 100 / elapsed);
+    std::printf(" %lld nodes, %lld nps\nwhisper", ctx.node_count, ctx.node_count * 100 / elapsed);
     // The line's first move is the one just made: the rest plays from here.
     int shown = 0;
-    if (game_ply > 0) {
-        const Move made = move_history[game_ply - 1];
+    if (pos.game_ply > 0) {
+        const Move made = pos.move_history[pos.game_ply - 1];
         if (same_move(made, pv[0][0]) && made.piece == pv[0][0].piece)
             shown = 1 + playable_line_length(pv[0] + 1, count - 1);
     }

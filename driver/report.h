@@ -2,21 +2,22 @@
 // Thinking lines during the search and whisper lines after the engine's move.
 #pragma once
 
-extern int last_score;  // score of the latest report with a magnitude below 30000
-extern int now_cs;      // clock reading taken by the whisper line
+#include "board/move.h"
+#include "search/context.h"
 
-// A front end other than version 1 prints its own form of the thinking
-// line: report_iteration calls the installed routine with its depth and
-// score (after last_score is updated), whatever post_thinking says, instead
-// of the version-1 line.
-using IterationReport = void (*)(int depth, int score);
-extern IterationReport iteration_report;  // nullptr: the version-1 thinking line
+extern int now_cs;  // clock reading taken by the whisper line
 
-void report_iteration(int depth, int score);
-// Announces the engine's move (its coordinate text) before it is made:
-// "%d. ... %s" in version 1, "move %s" otherwise.
-void announce_engine_move(const char* text);
+// The report the engine's searches are given (SearchContext::report): the
+// version-1 thinking line unless a front end installs its own form.
+using SearchReport = void (*)(SearchContext& ctx, int depth, int score);
+extern SearchReport iteration_report;
+
+// The version-1 thinking line, with -p or "post" only.
+void report_iteration(SearchContext& ctx, int depth, int score);
+// Announces the engine's move before it is made: "%d. ... e2e4 " (the
+// five-character coordinate text) in version 1, "move e2e4" otherwise.
+void announce_engine_move(const Move& m);
 // Prints count entries of the root line: the first shown as moves, the rest
 // as empty slots ("*").
 void print_pv(int count, int shown);
-void whisper_search(int depth);
+void whisper_search(const SearchContext& ctx, int depth);

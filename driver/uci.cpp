@@ -92,13 +92,7 @@ void info_string(const char* text) {
     std::fflush(stdout);
 }
 
-// A move in the form UCI writes it: "e2e4", "e7e8q".
-void move_text(char* out, Move m) {
-    format_move_coord(out, m);
-    if (out[4] == ' ') out[4] = '\0';
-}
-
-int hash_mebibytes() { return static_cast<int>(std::max<int64_t>(hash_bytes >> MEBIBYTE_SHIFT, 1)); }
+int hash_mebibytes() { return static_cast<int>(std::max<int64_t>(settings.hash_bytes >> MEBIBYTE_SHIFT, 1)); }
 
 // --- uci, setoption -----------------------------------------------------------
 
@@ -107,22 +101,16 @@ void print_identity() {
     std::printf("id author the Velmarch developers\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", hash_mebibytes(),
                 static_cast<int>(MAX_HASH_MEBIBYTES));
-    std::printf("option name OwnBook type check default %s\n", book_enabled ? "true" : "false");
+    std::printf("option name OwnBook type check default %s\n", settings.book_enabled ? "true" : "false");
     std::printf("option name Clear Hash type button\n");
     std::printf("uciok\n");
     std::fflush(stdout);
 }
 
-// Allocates the tables for hash_bytes; on failure goes back to the size
-// that worked before.
-void resize_hash(int64_t previous_bytes) {
-    if (init_hash()) return;
-    hash_bytes = previous_bytes;
-    info_string("not enough memory for that Hash size; the previous size is kept");
-    if (!init_hash()) {
-        std::fputs(" Not enough memory for hash \n", stderr);
-        std::exit(0);
-    }
+// Allocates the tables for request_bytes; on failure the size that worked
+// before is kept.
+void set_hash_size(int64_t request_bytes) {
+    if (!resize_hash(request_bytes)) info_string("not enough memory for that Hash size; the previous size is kept");
 }
 
 // "setoption name N [value V]": the name runs up to the word "value".
@@ -141,16 +129,15 @@ void set_option() {
     if (same_nocase(name, "Hash")) {
         int64_t mebibytes = 0;
         if (value == nullptr || scan_int64(value, &mebibytes) == nullptr) return;
-        const int64_t previous = hash_bytes;
-        hash_bytes = std::clamp<int64_t>(mebibytes, 1, MAX_HASH_MEBIBYTES) << MEBIBYTE_SHIFT;
-        if (hash_bytes != previous) resize_hash(previous);
+        const int64_t request = hash_request_for_mebibytes(mebibytes);
+        if (request != settings.hash_bytes) set_hash_size(request);
     } else if (same_nocase(name, "OwnBook")) {
         if (value == nullptr) return;
-        if (same_nocase(value, "true")) book_enabled = 1;
-        if (same_nocase(value, "false")) book_enabled = 0;
-        in_book = 0;  // the next "position" decides again
+        if (same_nocase(value, "true")) settings.book_enabled = 1;
+        if (same_nocase(value, "false")) settings.book_enabled = 0;
+        book.in_book = 0;  // the next "position" decides again
     } else if (same_nocase(name, "Clear Hash")) {
-        resize_hash(hash_bytes);  // the same size: the tables are cleared
+        set_hash_size(settings.hash_bytes);  // the same size: the tables are cleared
     }
     // Other names are ignored, as the protocol asks.
 }
@@ -164,9 +151,7 @@ bool set_position() {
     int i = 1;
     bool from_start = false;
     if (word_is(i, "startpos")) {
-        std::memcpy(board, initial_board, sizeof board);
-        side_to_move = WHITE;
-        setup_position();
+        start_position();
         from_start = true;
         i++;
     } else if (word_is(i, "fen")) {
@@ -219,13 +204,12 @@ bool set_position() {
                 info_string(text);
                 return false;
             }
-            make_move_recorded(m);
-            side_to_move ^= 1;
+            make_move(m);
         }
     }
     game_position_changed();
     // The book follows only a game from the start position.
-    in_book = book_enabled && from_start ? 1 : 0;
+    book.in_book = settings.book_enabled && from_start ? 1 : 0;
     return true;
 }
 
@@ -284,7 +268,7 @@ GoRequest read_go() {
 // (or with "infinite") it runs until "stop".
 SearchLimits limits_for(const GoRequest& g) {
     SearchLimits l{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT, NO_TIME_LIMIT};
-    const int side = side_to_move;
+    const int side = pos.side_to_move;
     if (!g.infinite) {
         if (g.move_time_ms >= 0) {
             const int64_t cs = g.move_time_ms / MS_PER_CENTI;
@@ -297,7 +281,7 @@ SearchLimits limits_for(const GoRequest& g) {
             const int clock_side = g.clock_ms[side] >= 0 ? side : side ^ 1;
             const int64_t clock_cs = std::min<int64_t>(g.clock_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
             const int64_t increment_cs = std::min<int64_t>(g.increment_ms[clock_side] / MS_PER_CENTI, NO_TIME_LIMIT);
-            l.budget_cs = time_budget_for(clock_cs, increment_cs, game_ply_base + game_ply, g.moves_to_go);
+            l.budget_cs = time_budget_for(clock_cs, increment_cs, pos.game_ply_base + pos.game_ply, g.moves_to_go);
             l.hard_limit_cs = clock_time_limit(clock_cs, l.budget_cs);
             l.deadline_cs = clock_deadline(clock_cs);
         }
@@ -329,14 +313,14 @@ void handle_go() {
     }
 
     // The book, when it has a move for this game.
-    if (in_book && book_enabled && !g.infinite) {
-        engine_side = side_to_move;
+    if (book.in_book && settings.book_enabled && !g.infinite) {
+        engine_side = pos.side_to_move;
         seed_random(static_cast<unsigned>(now_centis()));
-        if (book_side != engine_side) load_book();
+        if (book.book_side != engine_side) load_book(engine_side);
         else filter_book_lines();
         Move m;
-        if (in_book && choose_book_move(&m)) {
-            move_text(text, m);
+        if (book.in_book && choose_book_move(&m)) {
+            format_move_text(text, m);
             char note[64];
             std::snprintf(note, sizeof note, "book move %s, played without a search", text);
             info_string(note);
@@ -350,7 +334,7 @@ void handle_go() {
     go_start_ms = now_millis();
     const int code = search_for_move(limits, &best);
     if (code != 0) std::snprintf(text, sizeof text, "0000");
-    else move_text(text, best);
+    else format_move_text(text, best);
     // "go infinite" answers only after "stop" (or "quit"), even when the
     // search has ended on its own. It has also ended when the lines sent
     // during it filled the input queue before a "stop" could be seen: its
@@ -383,12 +367,12 @@ InputVerdict uci_classify_input(const char* text) {
     return INPUT_DEFER;
 }
 
-void uci_report_iteration(int depth, int /*score*/) {
+void uci_report_iteration(SearchContext& ctx, int depth, int /*score*/) {
     // Real milliseconds, not the search's centiseconds: a search shorter
     // than one centisecond reports its own time and speed.
     const long long elapsed = std::max<int64_t>(now_millis() - go_start_ms, 0);
-    const long long nps = node_count * MS_PER_SECOND / std::max(elapsed, 1LL);
-    const int s = last_score;
+    const long long nps = ctx.node_count * MS_PER_SECOND / std::max(elapsed, 1LL);
+    const int s = ctx.last_score;
     char score[32];
     if (s > MATE_THRESHOLD)
         std::snprintf(score, sizeof score, "mate %d", mate_moves_for_score(s));
@@ -398,7 +382,7 @@ void uci_report_iteration(int depth, int /*score*/) {
         std::snprintf(score, sizeof score, "cp %d", s);
     depth = std::max(depth, 1);
     std::printf("info depth %d seldepth %d score %s nodes %lld nps %lld time %lld", depth,
-                std::max(depth, selective_depth), score, node_count, nps, elapsed);
+                std::max(depth, ctx.selective_depth), score, ctx.node_count, nps, elapsed);
     // Only the variation itself: entries past pv_length are not part of it,
     // and it ends before a move that cannot be played.
     const int length = playable_line_length(pv[0], pv_length[0]);
@@ -406,7 +390,7 @@ void uci_report_iteration(int depth, int /*score*/) {
         std::printf(" pv");
         char text[MOVE_TEXT_SIZE];
         for (int i = 0; i < length; i++) {
-            move_text(text, pv[0][i]);
+            format_move_text(text, pv[0][i]);
             std::printf(" %s", text);
         }
     }

@@ -20,4 +20,4 @@ int uci_loop();
 InputVerdict uci_classify_input(const char* line);
 
 // The "info" line for a report of the search at depth.
-void uci_report_iteration(int depth, int score);
+void uci_report_iteration(SearchContext& ctx, int depth, int score);

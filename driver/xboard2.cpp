@@ -36,7 +36,6 @@ constexpr int WORD_SIZE = 16;
 constexpr int CENTIS_PER_SECOND = 100;
 constexpr int ST_RESERVE = 50;        // most centiseconds "st" keeps back
 constexpr int ST_RESERVE_SHARE = 5;   // ... and at most this fraction (1/5) of the time
-constexpr int64_t MEBIBYTE = int64_t{1} << 20;
 
 int default_max_depth = MAX_DEPTH_SETTING;  // the depth limit "new" goes back to
 int st_centis;         // "st": centiseconds per move; 0 when a clock is used
@@ -84,12 +83,12 @@ bool is(const char* word, const char* name) { return std::strcmp(word, name) == 
 // clock, capped below the clock.
 void apply_time_limits() {
     if (st_centis > 0) {
-        move_time_budget = st_budget(st_centis);
-        search_time_limit = move_time_budget;
+        settings.move_time_budget = st_budget(st_centis);
+        search_time_limit = settings.move_time_budget;
         search_deadline = clock_deadline(st_centis);
     } else if (clock_given) {
-        move_time_budget = time_budget_for(my_time, increment_centis, game_ply_base + game_ply, 0);
-        search_time_limit = clock_time_limit(my_time, move_time_budget);
+        settings.move_time_budget = time_budget_for(my_time, increment_centis, pos.game_ply_base + pos.game_ply, 0);
+        search_time_limit = clock_time_limit(my_time, settings.move_time_budget);
         search_deadline = clock_deadline(my_time);
     }
 }
@@ -104,20 +103,19 @@ int displayed_score(int score) {
 
 // The thinking line, "ply score time nodes pv": time in centiseconds since
 // the turn began, and only the moves of the real variation, in coordinate form.
-void print_thinking_line(int depth, int) {
+void print_thinking_line(SearchContext& ctx, int depth, int) {
     reported_depth = depth;
-    if (!post_thinking) return;
+    if (!settings.post_thinking) return;
     // A line without a move says nothing an interface can show (an iteration
     // cut before a root move finished, or one the table settled at once).
     // The variation ends before a move that cannot be played.
     const int count = playable_line_length(pv[0], pv_length[0]);
     if (count == 0) return;
-    const int elapsed = std::max(0, elapsed_centis(now_centis(), search_start_cs));
-    std::printf("%d %d %d %lld", depth, displayed_score(last_score), elapsed, node_count);
+    const int elapsed = std::max(0, elapsed_centis(now_centis(), ctx.start_cs));
+    std::printf("%d %d %d %lld", depth, displayed_score(ctx.last_score), elapsed, ctx.node_count);
     char text[16];
     for (int i = 0; i < count; i++) {
-        format_move_coord(text, pv[0][i]);
-        if (text[4] == ' ') text[4] = '\0';
+        format_move_text(text, pv[0][i]);
         std::printf(" %s", text);
     }
     std::printf("\n");
@@ -182,10 +180,7 @@ void user_move(const char* text) {
         std::fflush(stdout);
         return;
     }
-    make_move_recorded(move);
-    if (in_book) filter_book_lines();
-    side_to_move ^= 1;
-    print_board();
+    play_user_move(move);
     position_changed();
 }
 
@@ -209,10 +204,9 @@ void print_features() {
 
 void print_hint() {
     // The reply the last search expected, once there is one.
-    if (in_book || game_ply < 1 || pv_length[0] < 2 || pv[0][1].piece == EMPTY) return;
+    if (book.in_book || pos.game_ply < 1 || pv_length[0] < 2 || pv[0][1].piece == EMPTY) return;
     char text[16];
-    format_move_coord(text, pv[0][1]);
-    if (text[4] == ' ') text[4] = '\0';
+    format_move_text(text, pv[0][1]);
     std::printf("Hint: %s\n", text);
     std::fflush(stdout);
 }
@@ -223,14 +217,7 @@ void set_memory(const char* text) {
         error_line("memory needs a number of megabytes", text);
         return;
     }
-    const int64_t previous = hash_bytes;
-    hash_bytes = std::clamp(mebibytes, int64_t{1}, MAX_HASH_MEBIBYTES) * MEBIBYTE;
-    hash_bytes = std::clamp(hash_bytes, MIN_HASH_BYTES, MAX_HASH_BYTES);
-    if (!init_hash()) {
-        hash_bytes = previous;
-        init_hash();
-        error_line("not enough memory", text);
-    }
+    if (!resize_hash(hash_request_for_mebibytes(mebibytes))) error_line("not enough memory", text);
 }
 
 void set_board(const char* fen) {
@@ -241,23 +228,18 @@ void set_board(const char* fen) {
         std::fflush(stdout);
         return;
     }
-    in_book = 0;
+    book.in_book = 0;
     game_position_changed();
     position_changed();
 }
 
 void take_back(int plies) {
-    if (game_ply < plies) return;
-    for (int i = 0; i < plies; i++) unmake_move();
-    if (plies % 2 == 1) side_to_move ^= 1;
-    print_board();
-    filter_book_lines();
-    position_changed();
+    if (take_back_moves(plies)) position_changed();
 }
 
 void print_status() {
     std::printf("stat01: %d %lld %d 0 0\n", std::max(0, elapsed_centis(now_centis(), search_start_cs)),
-                node_count, reported_depth);
+                game_search.node_count, reported_depth);
     std::fflush(stdout);
 }
 
@@ -278,6 +260,7 @@ void resume_engine() {
     search_held = 0;
     const int pause_length = std::max(0, elapsed_centis(now_centis(), pause_started_cs));
     search_start_cs = static_cast<int>(static_cast<unsigned>(search_start_cs) + static_cast<unsigned>(pause_length));
+    game_search.start_cs = static_cast<int>(static_cast<unsigned>(game_search.start_cs) + static_cast<unsigned>(pause_length));
 }
 
 // A line that ends the search also ends a pause: nothing waits for "resume".
@@ -300,10 +283,10 @@ void start_xboard2() {
         search_input_classifier = xboard2_search_line;
         input_line_limit = INPUT_LINE_SIZE - 1;
         iteration_report = print_thinking_line;
-        default_max_depth = max_depth;
+        default_max_depth = settings.max_depth;
         // No whisper, kibitz or tellics lines in version 2.
-        whisper_enabled = 0;
-        kibitz_enabled = 0;
+        settings.whisper_enabled = 0;
+        settings.kibitz_enabled = 0;
     }
     print_features();
 }
@@ -355,7 +338,7 @@ void reset_xboard2() {
     protocol = PROTOCOL_XBOARD_1;
     search_input_classifier = nullptr;
     input_line_limit = 0;
-    iteration_report = nullptr;
+    iteration_report = report_iteration;
     search_time_limit = NO_TIME_LIMIT;
     search_deadline = NO_TIME_LIMIT;
     engine_move_cancelled = 0;
@@ -376,12 +359,10 @@ void reset_xboard2() {
 void analyze_position() {
     analysis_interrupted = 0;
     analysis_running = 1;
-    const int hard_limit = search_time_limit;  // the engine's own, kept for its next move
     const SearchLimits unlimited{NO_TIME_LIMIT, NO_TIME_LIMIT, MAX_DEPTH_SETTING, NO_NODE_LIMIT, NO_TIME_LIMIT};
     Move best{};
     search_for_move(unlimited, &best);
     analysis_running = 0;
-    search_time_limit = hard_limit;
     engine_side = -1;  // analysis plays neither side
     // Stopped by a line: that line is read next, then the analysis starts
     // again. Run to its end: it waits for the position to change.
@@ -430,7 +411,7 @@ int xboard2_line(const char* line) {
         paused = 0;
         search_held = 0;
         new_game();
-        max_depth = default_max_depth;
+        settings.max_depth = default_max_depth;
         if (clock_given) my_time = level_base_centis;
         apply_time_limits();
         if (analyzing) engine_side = -1;
@@ -441,11 +422,11 @@ int xboard2_line(const char* line) {
         engine_side = -1;
     } else if (is(word, "go")) {
         analyzing = 0;
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         engine_turn_concluded = 0;
     } else if (is(word, "playother")) {
         analyzing = 0;
-        engine_side = side_to_move ^ 1;
+        engine_side = pos.side_to_move ^ 1;
         engine_turn_concluded = 0;
     } else if (is(word, "usermove")) {
         user_move(args);
@@ -463,7 +444,7 @@ int xboard2_line(const char* line) {
             error_line("bad st", args);
         }
     } else if (is(word, "sd")) {
-        if (scan_int(args, &max_depth) != nullptr) max_depth = std::min(max_depth, MAX_DEPTH_SETTING);
+        if (scan_int(args, &settings.max_depth) != nullptr) settings.max_depth = std::min(settings.max_depth, MAX_DEPTH_SETTING);
     } else if (is(word, "time")) {
         if (scan_int(args, &my_time) != nullptr) {
             clock_given = 1;
@@ -482,9 +463,9 @@ int xboard2_line(const char* line) {
     } else if (is(word, "bk")) {
         print_book_moves(false);  // rows that begin with blanks, closed by an empty line
     } else if (is(word, "post")) {
-        post_thinking = 1;
+        settings.post_thinking = 1;
     } else if (is(word, "nopost")) {
-        post_thinking = 0;
+        settings.post_thinking = 0;
     } else if (is(word, "name")) {
         // A longer name is cut to the buffer, as the precision says.
         std::snprintf(opponent_name, sizeof opponent_name, "%.*s", static_cast<int>(sizeof opponent_name - 1), args);

@@ -40,19 +40,21 @@ const int black_attack_weight_base[64] = {
     1, 1, 1, 1, 1, 1, 1, 1,  // rank 8
 };
 
-int white_attack_weight[64];
-int black_attack_weight[64];
-
-// King placement, centre high. detect_phase tilts its corner triangles.
-int king_endgame_table[64] = {
-    0, 1, 1, 1, 1, 1, 1, 0,  // rank 1
-    1, 2, 3, 3, 3, 3, 2, 1,  // rank 2
-    1, 3, 5, 5, 5, 5, 3, 1,  // rank 3
-    1, 3, 5, 6, 6, 5, 3, 1,  // rank 4
-    1, 3, 5, 6, 6, 5, 3, 1,  // rank 5
-    1, 3, 5, 5, 5, 5, 3, 1,  // rank 6
-    1, 2, 3, 3, 3, 3, 2, 1,  // rank 7
-    0, 1, 1, 1, 1, 1, 1, 0,  // rank 8
+EvalState evaluation = {
+    {},
+    {},
+    // King placement, centre high. detect_phase tilts its corner triangles.
+    {
+        0, 1, 1, 1, 1, 1, 1, 0,  // rank 1
+        1, 2, 3, 3, 3, 3, 2, 1,  // rank 2
+        1, 3, 5, 5, 5, 5, 3, 1,  // rank 3
+        1, 3, 5, 6, 6, 5, 3, 1,  // rank 4
+        1, 3, 5, 6, 6, 5, 3, 1,  // rank 5
+        1, 3, 5, 5, 5, 5, 3, 1,  // rank 6
+        1, 2, 3, 3, 3, 3, 2, 1,  // rank 7
+        0, 1, 1, 1, 1, 1, 1, 0,  // rank 8
+    },
+    PHASE_MIDDLE_GAME,
 };
 
 namespace {
@@ -65,12 +67,12 @@ constexpr int ROOK_ATTACK = 3;
 constexpr int QUEEN_ATTACK = 1;
 constexpr int KING_ATTACK = 1;
 
-// Material by piece kind (the piece_value entries; the king is not counted).
-constexpr int PAWN_MATERIAL = 100;
-constexpr int KNIGHT_MATERIAL = 324;
-constexpr int BISHOP_MATERIAL = 325;
-constexpr int ROOK_MATERIAL = 480;
-constexpr int QUEEN_MATERIAL = 950;
+// Material by piece kind (the king is not counted).
+constexpr int PAWN_MATERIAL = piece_value[PAWN];
+constexpr int KNIGHT_MATERIAL = piece_value[KNIGHT];
+constexpr int BISHOP_MATERIAL = piece_value[BISHOP];
+constexpr int ROOK_MATERIAL = piece_value[ROOK];
+constexpr int QUEEN_MATERIAL = piece_value[QUEEN];
 
 constexpr int FILE_A = 0, FILE_H = 7;
 
@@ -157,7 +159,7 @@ void line_bounds(const ControlTables& t, int kind, int s, int& low, int& high) {
 // One side's tables from its working weights. A pawn on its last rank (only
 // by position editing) attacks nothing.
 void build_side_tables(ControlTables& t, int side) {
-    const int* weights = side == WHITE ? white_attack_weight : black_attack_weight;
+    const int* weights = side == WHITE ? evaluation.white_attack_weight : evaluation.black_attack_weight;
     const PawnSteps& pawn = pawn_steps[side];
     fill_shared_tables(t, weights, side);
     for (int kind = BISHOP; kind <= QUEEN; kind++) {
@@ -271,9 +273,9 @@ namespace {
 
 // The king placement term, White's view.
 inline int king_placement() {
-    if (game_phase == PHASE_MIDDLE_GAME) return 0;  // the factor is 0
-    const int king_factor = 5 * game_phase * game_phase;
-    return king_factor * king_endgame_table[king_square[WHITE]] - king_factor * king_endgame_table[king_square[BLACK]];
+    if (evaluation.game_phase == PHASE_MIDDLE_GAME) return 0;  // the factor is 0
+    const int king_factor = 5 * evaluation.game_phase * evaluation.game_phase;
+    return king_factor * evaluation.king_endgame_table[pos.king_square[WHITE]] - king_factor * evaluation.king_endgame_table[pos.king_square[BLACK]];
 }
 
 }  // namespace
@@ -281,12 +283,12 @@ inline int king_placement() {
 // The rooks first, then the bishops and the queens last (their four lines
 // cost most): the window is most often settled early in this order.
 int evaluate(int alpha, int beta) {
-    const bool white = side_to_move == WHITE;
-    const PieceSets& sets = piece_sets;
+    const bool white = pos.side_to_move == WHITE;
+    const PieceSets& sets = pos.piece_sets;
     const Bitboard occupied = sets.occupied;
     const ControlTables& w = control_tables[WHITE];
     const ControlTables& b = control_tables[BLACK];
-    ScoreRange r{position_terms.low + king_placement(), position_terms.high - position_terms.low,
+    ScoreRange r{pos.position_terms.low + king_placement(), pos.position_terms.high - pos.position_terms.low,
                  white ? alpha : -beta, white ? beta : -alpha};
     (void)(add_line_pieces<ROOK>(w, sets.of(ROOK), occupied, r) || add_line_pieces<ROOK>(b, sets.of(-ROOK), occupied, r) ||
            add_line_pieces<BISHOP>(w, sets.of(BISHOP), occupied, r) ||
@@ -297,11 +299,11 @@ int evaluate(int alpha, int beta) {
 }
 
 void evaluation_bounds(int& low, int& high) {
-    const PieceTerms& terms = position_terms;
+    const PieceTerms& terms = pos.position_terms;
     const int king = king_placement();
     low = terms.low + king;
     high = terms.high + king;
-    if (side_to_move != WHITE) {
+    if (pos.side_to_move != WHITE) {
         const int white_low = low;
         low = -high;
         high = -white_low;
@@ -310,8 +312,8 @@ void evaluation_bounds(int& low, int& high) {
 
 void init_eval_weights(int n) {
     for (int s = A1; s <= H8; s++) {
-        white_attack_weight[s] = white_attack_weight_base[s];
-        black_attack_weight[s] = black_attack_weight_base[s];
+        evaluation.white_attack_weight[s] = white_attack_weight_base[s];
+        evaluation.black_attack_weight[s] = black_attack_weight_base[s];
     }
     // Each bump raises one square for White and the same square seen from
     // Black's side (same file, mirrored rank), so the tables stay reflections.
@@ -320,8 +322,8 @@ void init_eval_weights(int n) {
     for (int i = 0; i < n; i++) {
         int s = next_random() % 64;
         int mirrored = (7 - rank_of(s)) * 8 + file_of(s);
-        if (white_attack_weight[s] < MAX_ATTACK_WEIGHT) white_attack_weight[s]++;
-        if (black_attack_weight[mirrored] < MAX_ATTACK_WEIGHT) black_attack_weight[mirrored]++;
+        if (evaluation.white_attack_weight[s] < MAX_ATTACK_WEIGHT) evaluation.white_attack_weight[s]++;
+        if (evaluation.black_attack_weight[mirrored] < MAX_ATTACK_WEIGHT) evaluation.black_attack_weight[mirrored]++;
     }
     build_eval_tables();
 }

@@ -7,9 +7,14 @@
 
 extern const int white_attack_weight_base[64];  // weights of squares attacked by White
 extern const int black_attack_weight_base[64];  // the White table reflected between rank 1 and rank 8
-extern int white_attack_weight[64];             // working weights, read by build_eval_tables
-extern int black_attack_weight[64];
-extern int king_endgame_table[64];              // king placement, centre high; tilted by detect_phase
+// What the evaluation works with besides the position.
+struct EvalState {
+    int white_attack_weight[64];  // working weights, read by build_eval_tables
+    int black_attack_weight[64];
+    int king_endgame_table[64];   // king placement, centre high; tilted by detect_phase
+    int game_phase;               // phase of the last detect_phase call
+};
+extern EvalState evaluation;
 
 // Upper bound of a working weight: random bumps stop raising an entry there,
 // so no bump count can make the evaluation's sums overflow.
@@ -22,7 +27,7 @@ void init_eval_weights(int n);
 // working weights as they are now.
 void build_eval_tables();
 
-// Score of the current position from side_to_move's view. Inside the window
+// Score of the current position from pos.side_to_move's view. Inside the window
 // alpha..beta the score is exact; a score at or above beta may be given as
 // any bound at or above beta, and one at or below alpha (and below beta) as
 // any bound at or below alpha: all a fail-hard stand pat needs, and found

@@ -6,7 +6,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 
-int game_phase;
 
 // The six-square corner triangles at a1 and at h8.
 const int corner_squares_a[12] = {A1, B1, C1, A2, B2, A3, H6, G7, H7, F8, G8, H8};
@@ -15,10 +14,10 @@ const int corner_squares_b[12] = {F1, G1, H1, G2, H2, H3, A6, A7, B7, A8, B8, C8
 
 namespace {
 
-// Piece material of either side above this: middle game, no king term.
-constexpr int MIDDLE_GAME_MATERIAL = 950;
+// Piece material of either side above a queen's: middle game, no king term.
+constexpr int MIDDLE_GAME_MATERIAL = piece_value[QUEEN];
 // One knight plus one bishop; no other set of pieces sums to it.
-constexpr int KNIGHT_AND_BISHOP = 324 + 325;
+constexpr int KNIGHT_AND_BISHOP = piece_value[KNIGHT] + piece_value[BISHOP];
 // Tilt added to the a1/h8 triangles (and taken from the h1/a8 triangles) when
 // the lowered corners are to be the light ones, h1 and a8.
 constexpr int TILT = 4;
@@ -42,11 +41,9 @@ int tilt_for_bishop(int s) { return is_light_square(s) ? +TILT : -TILT; }
 
 }  // namespace
 
-// Pawnless tests: each of the two (the White case, gating phase 3 when White
-// holds knight and bishop, and the Black case) looks at the pawns of both
-// colours and passes only when there is no pawn on the board at all. The two
-// tests therefore always agree; with any pawn left the position stays in
-// phase 1 (or 0), where the pawns rather than the mating corners matter.
+// The mating corners count only without a pawn of either colour on the
+// board; with any pawn left the position stays in phase 1 (or 0), where the
+// pawns rather than the mating corners matter.
 int detect_phase() {
     int white_material = 0;
     int black_material = 0;
@@ -54,33 +51,32 @@ int detect_phase() {
     int white_bishop = -1;
     int black_bishop = -1;
     for (int s = A1; s <= H8; s++) {
-        int piece = board[s];
+        int piece = pos.board[s];
         if (piece == PAWN || piece == -PAWN) pawns++;
         if (piece == BISHOP) white_bishop = s;
         if (piece == -BISHOP) black_bishop = s;
         if (piece >= KNIGHT && piece <= QUEEN) white_material += piece_value[piece];
         if (piece <= -KNIGHT && piece >= -QUEEN) black_material -= piece_value[piece];
     }
-    bool white_case_pawnless = pawns == 0;
-    bool black_case_pawnless = pawns == 0;
+    const bool pawnless = pawns == 0;
 
     if (white_material > MIDDLE_GAME_MATERIAL) return PHASE_MIDDLE_GAME;
     if (black_material > MIDDLE_GAME_MATERIAL) return PHASE_MIDDLE_GAME;
 
-    bool white_mates = white_material == KNIGHT_AND_BISHOP && black_material == 0 && white_case_pawnless;
-    bool black_mates = black_material == KNIGHT_AND_BISHOP && white_material == 0 && black_case_pawnless;
-    if (!white_mates && !black_mates) return white_case_pawnless && black_case_pawnless ? PHASE_PAWNLESS : PHASE_ENDING;
+    bool white_mates = white_material == KNIGHT_AND_BISHOP && black_material == 0 && pawnless;
+    bool black_mates = black_material == KNIGHT_AND_BISHOP && white_material == 0 && pawnless;
+    if (!white_mates && !black_mates) return pawnless ? PHASE_PAWNLESS : PHASE_ENDING;
 
     // Phase 3: tilt the king table once per entry, toward the corners of the
     // mating side's bishop colour (the Black case follows Black's bishop the
     // same way the White case follows White's). The material sum guarantees
     // that side has exactly one bishop, so the square is always found.
-    if (game_phase == PHASE_MATING) return PHASE_MATING;
+    if (evaluation.game_phase == PHASE_MATING) return PHASE_MATING;
     int sign = tilt_for_bishop(white_mates ? white_bishop : black_bishop);
     for (int i = 0; i < 12; i++) {
         int a = corner_squares_a[i], b = corner_squares_b[i];
-        king_endgame_table[a] = bounded_king_value(king_endgame_table[a] + sign);
-        king_endgame_table[b] = bounded_king_value(king_endgame_table[b] - sign);
+        evaluation.king_endgame_table[a] = bounded_king_value(evaluation.king_endgame_table[a] + sign);
+        evaluation.king_endgame_table[b] = bounded_king_value(evaluation.king_endgame_table[b] - sign);
     }
     return PHASE_MATING;
 }

@@ -62,7 +62,7 @@ inline Bitboard pawn_origins(int square, int sign) {
 // address.
 template <int Sign>
 int attacked_by_sets(Bitboard occupied, Bitboard gone, int square) {
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
     const Bitboard steppers = (pawn_origins(square, Sign) & sets.of(Sign * PAWN)) |
                               (step_masks.knight[square] & sets.of(Sign * KNIGHT)) |
                               (step_masks.king[square] & sets.of(Sign * KING));
@@ -89,9 +89,9 @@ namespace {
 // attacked_after_move for side Side.
 template <int Side>
 bool attacked_after_move_of(Move m) {
-    int square = king_square[Side];
-    if (m.piece == (Side == WHITE ? KING : -KING)) square = m.to;  // make_move lets king_square follow the king
-    Bitboard occupied = (piece_sets.occupied & ~square_bit(m.from)) | square_bit(m.to);
+    int square = pos.king_square[Side];
+    if (m.piece == (Side == WHITE ? KING : -KING)) square = m.to;  // make_move lets pos.king_square follow the king
+    Bitboard occupied = (pos.piece_sets.occupied & ~square_bit(m.from)) | square_bit(m.to);
     Bitboard gone = square_bit(m.to);  // whatever stood there is replaced
     if ((m.flags & MOVE_CAPTURE) && (m.flags & MOVE_EN_PASSANT)) {
         assert(m.ep_square >= 0 && m.ep_square < 64);
@@ -111,7 +111,7 @@ bool attacked_after_move(Move m, int side) {
 
 int is_attacked(int square, int side) {
     assert(square >= 0 && square < 64);
-    return attacked_by_enemy(piece_sets.occupied, 0, square, side);
+    return attacked_by_enemy(pos.piece_sets.occupied, 0, square, side);
 }
 
 namespace {
@@ -122,7 +122,7 @@ namespace {
 template <int Sign>
 KingLines lines_against(int square) {
     assert(square >= 0 && square < 64);
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
     Bitboard checkers = (pawn_origins(square, Sign) & sets.of(Sign * PAWN)) |
                         (step_masks.knight[square] & sets.of(Sign * KNIGHT)) |
                         (step_masks.king[square] & sets.of(Sign * KING));
@@ -142,7 +142,7 @@ KingLines lines_against(int square) {
 }  // namespace
 
 KingLines king_lines(int side) {
-    return side == WHITE ? lines_against<-1>(king_square[side]) : lines_against<1>(king_square[side]);
+    return side == WHITE ? lines_against<-1>(pos.king_square[side]) : lines_against<1>(pos.king_square[side]);
 }
 
 Bitboard check_blocks(int square, Bitboard checkers) {
@@ -152,6 +152,8 @@ Bitboard check_blocks(int square, Bitboard checkers) {
     return square_bit(checker) | squares_between(square, checker);
 }
 
-bool leaves_pin_line(const KingSafety& safety, Move m) {
-    return line_directions.from_to[safety.square][m.to] != line_directions.from_to[safety.square][m.from];
+Bitboard pin_line(const KingSafety& safety, int from) {
+    const int d = line_directions.from_to[safety.square][from];
+    assert(d >= 0 && "a pinned piece shares a line with its king");
+    return d < 0 ? 0 : line_masks.squares[safety.square][d];
 }

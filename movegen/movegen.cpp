@@ -40,14 +40,6 @@ struct Colour {
     static Bitboard back(Bitboard targets, int step) { return step > 0 ? targets >> step : targets << -step; }
 };
 
-// The squares from the king along the line through from, a square pinned to
-// it: the pinned piece's legal destinations. Asked only for pinned pieces.
-Bitboard pin_line(const KingSafety& k, int from) {
-    for (int d = 0; d < 8; d++)
-        if (line_masks.squares[k.square][d] & square_bit(from)) return line_masks.squares[k.square][d];
-    return 0;
-}
-
 // The most pseudo-legal moves one piece has: a queen's 27 (a pawn has at
 // most 12, a king 10 with castling).
 constexpr int ROOM_PER_PIECE = 27;
@@ -70,20 +62,13 @@ enum class Output { PSEUDO_LEGAL, LEGAL, LEGAL_COUNT };
 // king's moves, en passant and a piece standing on the king's square get the
 // full test.
 //
-// Without EXACT (LEGAL and LEGAL_COUNT only), generated is an upper bound of
-// that count: moves taken at once add the most the piece can have instead of
-// their number. As long as the bound stays clear of MAX_MOVES, so does the
-// count, and the moves written are the same; where it would come near,
-// overflow is set and the caller generates again with EXACT.
-//
 // A pseudo-legal writer without BOUNDED writes without looking at the row's
 // end: the generator hands a piece to it only while that piece's moves
 // cannot reach the end (see ROOM_PER_PIECE).
-template <Output OUT, bool EXACT = true, bool BOUNDED = true>
+template <Output OUT, bool BOUNDED = true>
 struct MoveWriter {
     static constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
     static constexpr bool COUNTS = OUT == Output::LEGAL_COUNT;
-    static_assert(EXACT || LEGAL, "a pseudo-legal list counts nothing");
 
     Move* const list;  // nullptr for LEGAL_COUNT
     const KingSafety* const safety = nullptr;
@@ -91,29 +76,29 @@ struct MoveWriter {
     Move* const full = OUT == Output::LEGAL_COUNT ? nullptr : list + MAX_MOVES;  // one past the row's last entry
     int counted = 0;                     // LEGAL_COUNT: the legal moves so far
     int generated = 0;
-    bool overflow = false;  // without EXACT: the bound came near MAX_MOVES
     Bitboard allowed = ~Bitboard{0};
     bool full_test = false;
-    // The destinations any unpinned piece may move to, and the squares of
-    // the pieces that need more than that (pinned, or on the king's square).
-    const Bitboard unpinned_allowed = safety && safety->checkers ? safety->blocks : ~Bitboard{0};
+    // The destinations of every piece that is not the king, stands on no
+    // pinned square and not on the king's square (check_destinations), and
+    // the squares of the pieces that need more of the rule.
+    const Bitboard meets_checks = safety ? check_destinations(*safety) : ~Bitboard{0};
     const Bitboard special = safety ? safety->pinned | square_bit(safety->square) : 0;
 
+    // The legality rule (needs_full_test, legal_destinations) for the moves
+    // of the piece on from; en passant takes the full test in add_en_passant.
     void select_piece(int from, bool king) {
+        if constexpr (!LEGAL) return;
         full_test = false;
-        allowed = unpinned_allowed;
+        allowed = meets_checks;
         if (!king && !((special >> from) & 1)) return;
-        full_test = king || from == safety->square;
-        allowed = full_test ? ~Bitboard{0} : allowed & pin_line(*safety, from);
+        full_test = needs_full_test(*safety, from, king ? safety->king : EMPTY, 0);
+        allowed = full_test ? ~Bitboard{0} : legal_destinations(*safety, from);
     }
 
     // Whether the next move of the full list, to square to, can be legal.
     bool take(int to) {
         if constexpr (LEGAL) {
-            if (generated >= MAX_MOVES) {
-                if constexpr (!EXACT) overflow = true;
-                return false;
-            }
+            if (generated >= MAX_MOVES) return false;
             generated++;
             return (allowed >> to) & 1;
         } else {
@@ -132,38 +117,11 @@ struct MoveWriter {
             return false;
         } else {
             if (full_test) return false;
-            if (generated + most > MAX_MOVES) {
-                if constexpr (!EXACT) overflow = true;
-                return false;
-            }
+            if (generated + most > MAX_MOVES) return false;
             if (!COUNTS && (targets & allowed)) return false;
-            if constexpr (EXACT) {
-                const int n = count_squares(targets);
-                generated += n;
-                if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
-            } else {
-                generated += most;
-                if constexpr (COUNTS) counted += count_squares(targets & allowed);
-            }
-            return true;
-        }
-    }
-
-    // LEGAL without EXACT (a list in check, mostly): take_at_once for a
-    // piece whose moves all go to squares of reach (a set around them,
-    // cheaper to find) where reach misses the allowed squares. It does for
-    // them what take_at_once would: no move is allowed, and the bound adds
-    // most.
-    bool take_missing(Bitboard reach, int most) {
-        if constexpr (EXACT || COUNTS) {
-            return false;
-        } else {
-            if (full_test || (reach & allowed)) return false;
-            if (generated + most > MAX_MOVES) {
-                overflow = true;
-                return false;
-            }
-            generated += most;
+            const int n = count_squares(targets);
+            generated += n;
+            if constexpr (COUNTS) counted += allowed == ~Bitboard{0} ? n : count_squares(targets & allowed);
             return true;
         }
     }
@@ -218,7 +176,7 @@ struct MoveWriter {
 // The capture of the piece on square to, if it is the other colour's.
 template <int SIGN, typename Writer>
 void add_capture_on(Writer& out, int from, int piece, int to) {
-    const int victim = board[to];
+    const int victim = pos.board[to];
     if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
 }
 
@@ -240,7 +198,7 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
     if (Writer::LEGAL && out.take_at_once(target_mask & open, 8)) return;
     for (int i = 1; i <= targets[0]; i++) {
         const int to = targets[i];
-        const int victim = board[to];
+        const int victim = pos.board[to];
         if (victim == EMPTY) {
             if (!CAPTURES_ONLY) out.add(from, to, piece, EMPTY, 0);
         } else if (victim * SIGN < 0) {
@@ -256,11 +214,11 @@ void add_steps(Writer& out, int from, int piece, const int* targets, Bitboard ta
 template <bool CAPTURES_ONLY, int SIGN, typename Writer>
 void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bitboard others,
               Bitboard open) {
-    const auto reach_under = [&](Bitboard occupied) {
+    const auto reach = [&] {
+        const Bitboard occupied = pos.piece_sets.occupied;
         return (first_dir == DIR_EAST ? straight_reach(from, occupied) : 0) |
                (last_dir == DIR_SOUTHEAST ? diagonal_reach(from, occupied) : 0);
     };
-    const auto reach = [&] { return reach_under(piece_sets.occupied); };
     if (CAPTURES_ONLY) {
         // The first occupied square of each line, where it holds no piece of
         // its own colour; none: nothing to take.
@@ -272,19 +230,19 @@ void add_lines(Writer& out, int from, int piece, int first_dir, int last_dir, Bi
             const Bitboard stop = stops & line_masks.squares[from][d];
             if (!stop) continue;
             const int to = lowest_square(stop);
-            const int victim = board[to];
+            const int victim = pos.board[to];
             if (victim * SIGN < 0) out.add(from, to, piece, victim, MOVE_CAPTURE);
         }
         return;
     }
     // A rook reaches at most 14 squares, a bishop 13.
     const int most = (first_dir == DIR_EAST ? 14 : 0) + (last_dir == DIR_SOUTHEAST ? 13 : 0);
-    if (Writer::LEGAL && (out.take_missing(reach_under(0), most) || out.take_at_once(reach() & open, most))) return;
+    if (Writer::LEGAL && out.take_at_once(reach() & open, most)) return;
     for (int d = first_dir; d <= last_dir; d++) {
         const int* line = ray[from][d];
         for (int i = 1; i <= line[0]; i++) {
             const int to = line[i];
-            const int victim = board[to];
+            const int victim = pos.board[to];
             if (victim == EMPTY) {
                 out.add(from, to, piece, EMPTY, 0);
                 continue;
@@ -318,8 +276,8 @@ constexpr CastleGaps castle_gaps = make_castle_gaps();
 // the squares between empty and those the king crosses not attacked.
 template <int SIDE>
 bool castling_open(const CastleRule& r, int rights) {
-    if ((rights & r.right) || board[r.rook_from] != Colour<SIDE>::SIGN * ROOK ||
-        (piece_sets.occupied & castle_gaps.by_corner[r.rook_from]))
+    if ((rights & r.right) || pos.board[r.rook_from] != Colour<SIDE>::SIGN * ROOK ||
+        (pos.piece_sets.occupied & castle_gaps.by_corner[r.rook_from]))
         return false;
     return !is_attacked(r.king_from, SIDE) && !is_attacked(r.rook_to, SIDE) && !is_attacked(r.king_to, SIDE);
 }
@@ -341,22 +299,20 @@ void add_castling(Writer& out, int rights) {
 // The moves of SIDE; with CAPTURES_ONLY the captures, en-passant captures and
 // promotions alone. With LEGAL only the legal moves are written, for
 // *safety = king_safety(SIDE), and *generated gets the count of the full list
-// (when generated is not nullptr: without it the count is only bounded, see
-// MoveWriter, and the moves come out the same).
+// (when generated is not nullptr).
 //
-// Every helper is inlined into it (flatten), so that the writer's pointer and
-// counters stay in registers.
-template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool EXACT = true>
+// Every helper is inlined into it (flatten).
+template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL>
 [[gnu::flatten]] int side_moves(Move* list, const KingSafety* safety = nullptr, int* generated = nullptr) {
     using C = Colour<SIDE>;
     constexpr int SIGN = C::SIGN;
     constexpr int pawn = SIGN * PAWN, knight = SIGN * KNIGHT, bishop = SIGN * BISHOP, rook = SIGN * ROOK,
                   queen = SIGN * QUEEN, king = SIGN * KING;
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
 
-    MoveWriter<OUT, EXACT> out{list, safety};
+    MoveWriter<OUT> out{list, safety};
     constexpr bool LEGAL = OUT != Output::PSEUDO_LEGAL;
-    const Move previous = move_history[game_ply - 1];
+    const Move previous = pos.move_history[pos.game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
 
     // The own pieces in square order. A value that is no piece code is in no
@@ -379,7 +335,7 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
     }
     // The moves of the own piece on from, written by w.
     const auto piece_moves = [&](auto& w, int from) {
-        const int piece = board[from];
+        const int piece = pos.board[from];
         if constexpr (LEGAL) w.select_piece(from, piece == king);
 
         if (piece == pawn) {
@@ -402,40 +358,40 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
                                             C::back(at & ~FILE_A_SQUARES, -C::TOWARD_A)) & open & sets.occupied;
                     if (w.take_at_once(step | double_step | takes, 5)) {
                         if (rank == C::EN_PASSANT_RANK && double_push_to >= 0) {
-                            if (file != FILE_H && double_push_to == from + 1 && board[from + 1] == -pawn)
+                            if (file != FILE_H && double_push_to == from + 1 && pos.board[from + 1] == -pawn)
                                 w.add_en_passant(from, from + C::TOWARD_H, pawn, from + 1);
-                            if (file != FILE_A && double_push_to == from - 1 && board[from - 1] == -pawn)
+                            if (file != FILE_A && double_push_to == from - 1 && pos.board[from - 1] == -pawn)
                                 w.add_en_passant(from, from + C::TOWARD_A, pawn, from - 1);
                         }
                         return;
                     }
                 }
             }
-            if (board[ahead] == EMPTY) {
+            if (pos.board[ahead] == EMPTY) {
                 if (promoting) {
                     w.add_promotions(from, ahead, pawn, EMPTY, 0);
                 } else if (!CAPTURES_ONLY) {
                     w.add(from, ahead, pawn, EMPTY, MOVE_PAWN);
-                    if (rank == C::START_RANK && board[ahead + C::FORWARD] == EMPTY)
+                    if (rank == C::START_RANK && pos.board[ahead + C::FORWARD] == EMPTY)
                         w.add(from, ahead + C::FORWARD, pawn, EMPTY, MOVE_DOUBLE_PUSH);
                 }
             }
             if (file != FILE_H) {
                 const int to = from + C::TOWARD_H;
-                if (board[to] * SIGN < 0) {
-                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                if (pos.board[to] * SIGN < 0) {
+                    if (promoting) w.add_promotions(from, to, pawn, pos.board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, pos.board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
-                if (rank == C::EN_PASSANT_RANK && double_push_to == from + 1 && board[from + 1] == -pawn)
+                if (rank == C::EN_PASSANT_RANK && double_push_to == from + 1 && pos.board[from + 1] == -pawn)
                     w.add_en_passant(from, to, pawn, from + 1);
             }
             if (file != FILE_A) {
                 const int to = from + C::TOWARD_A;
-                if (board[to] * SIGN < 0) {
-                    if (promoting) w.add_promotions(from, to, pawn, board[to], MOVE_CAPTURE);
-                    else w.add(from, to, pawn, board[to], MOVE_PAWN | MOVE_CAPTURE);
+                if (pos.board[to] * SIGN < 0) {
+                    if (promoting) w.add_promotions(from, to, pawn, pos.board[to], MOVE_CAPTURE);
+                    else w.add(from, to, pawn, pos.board[to], MOVE_PAWN | MOVE_CAPTURE);
                 }
-                if (rank == C::EN_PASSANT_RANK && double_push_to == from - 1 && board[from - 1] == -pawn)
+                if (rank == C::EN_PASSANT_RANK && double_push_to == from - 1 && pos.board[from - 1] == -pawn)
                     w.add_en_passant(from, to, pawn, from - 1);
             }
         } else if (piece == knight) {
@@ -451,21 +407,19 @@ template <int SIDE, bool CAPTURES_ONLY, Output OUT = Output::PSEUDO_LEGAL, bool 
             // Castling starts from the home square only, so a second king on
             // an edited board does not repeat it.
             if (!CAPTURES_ONLY && from == castle_rules[SIDE == WHITE ? 0 : 2].king_from)
-                add_castling<SIDE>(w, castle_word[game_ply]);
+                add_castling<SIDE>(w, pos.castle_word[pos.game_ply]);
         }
     };
     if constexpr (!LEGAL) {
         // While the row has room for any one piece's moves, the pieces go
         // to a writer that does not look at the row's end.
-        MoveWriter<OUT, EXACT, false> roomy{list};
+        MoveWriter<OUT, false> roomy{list};
         const Move* const last_roomy = list + (MAX_MOVES - ROOM_PER_PIECE);
         for (; pieces && roomy.next <= last_roomy; pieces &= pieces - 1) piece_moves(roomy, lowest_square(pieces));
         out.next = roomy.next;
     }
     for (; pieces; pieces &= pieces - 1) piece_moves(out, lowest_square(pieces));
-    if constexpr (!EXACT) {
-        if (out.overflow) return side_moves<SIDE, CAPTURES_ONLY, OUT, true>(list, safety, generated);
-    } else if constexpr (LEGAL) {
+    if constexpr (LEGAL) {
         if (generated) *generated = out.generated;
     }
     if constexpr (OUT == Output::LEGAL_COUNT) return out.counted;
@@ -483,19 +437,16 @@ int generate_captures(Move* list, int side) {
 }
 
 int generate_evasions(Move* list, const KingSafety& safety, int* generated) {
-    if (generated)
-        return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
-                                    : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
-    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL, false>(list, &safety)
-                                : side_moves<BLACK, false, Output::LEGAL, false>(list, &safety);
+    return safety.side == WHITE ? side_moves<WHITE, false, Output::LEGAL>(list, &safety, generated)
+                                : side_moves<BLACK, false, Output::LEGAL>(list, &safety, generated);
 }
 
 int generate_legal_moves(Move* list, int side) { return generate_evasions(list, king_safety(side), nullptr); }
 
 int count_legal_moves(int side) {
     const KingSafety safety = king_safety(side);
-    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT, false>(nullptr, &safety)
-                         : side_moves<BLACK, false, Output::LEGAL_COUNT, false>(nullptr, &safety);
+    return side == WHITE ? side_moves<WHITE, false, Output::LEGAL_COUNT>(nullptr, &safety)
+                         : side_moves<BLACK, false, Output::LEGAL_COUNT>(nullptr, &safety);
 }
 
 namespace {
@@ -509,7 +460,7 @@ namespace {
 template <int SIDE>
 bool side_moves_fit_row() {
     constexpr int SIGN = Colour<SIDE>::SIGN;
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
     const Bitboard pawns = sets.of(SIGN * PAWN);
     const Bitboard promoting = pawns & (RANK_1_SQUARES << (8 * Colour<SIDE>::PROMOTE_RANK));
     const Bitboard queens = sets.of(SIGN * QUEEN);
@@ -541,10 +492,10 @@ bool side_generated_move(Move candidate, Move* move) {
     const int from = candidate.from, to = candidate.to;
     const uint16_t flags = candidate.flags;
     if (from >= 64 || to >= 64) return false;
-    const int piece = board[from];
-    const int victim = board[to];
+    const int piece = pos.board[from];
+    const int victim = pos.board[to];
     const bool takes = victim * SIGN < 0;  // what the generator counts as a capture
-    const PieceSets& sets = piece_sets;
+    const PieceSets& sets = pos.piece_sets;
     int captured = victim, ep_square = 0, promoted = 0;
 
     switch (piece * SIGN) {
@@ -572,16 +523,16 @@ bool side_generated_move(Move candidate, Move* move) {
         if (flags == MOVE_PAWN) {
             if (to != ahead || victim != EMPTY) return false;
         } else if (flags == MOVE_DOUBLE_PUSH) {
-            if (rank != C::START_RANK || to != ahead + C::FORWARD || board[ahead] != EMPTY || victim != EMPTY)
+            if (rank != C::START_RANK || to != ahead + C::FORWARD || pos.board[ahead] != EMPTY || victim != EMPTY)
                 return false;
         } else if (flags == (MOVE_PAWN | MOVE_CAPTURE)) {
             if (!diagonal || !takes) return false;
         } else if (flags == (MOVE_EN_PASSANT | MOVE_CAPTURE)) {
-            const Move previous = move_history[game_ply - 1];
+            const Move previous = pos.move_history[pos.game_ply - 1];
             if (rank != C::EN_PASSANT_RANK || !diagonal || !(previous.flags & MOVE_DOUBLE_PUSH)) return false;
             // The pawn taken stands beside, on the destination's file.
             ep_square = to - C::FORWARD;
-            if (previous.to != ep_square || board[ep_square] != -piece) return false;
+            if (previous.to != ep_square || pos.board[ep_square] != -piece) return false;
             captured = -piece;
         } else {
             return false;
@@ -593,7 +544,7 @@ bool side_generated_move(Move candidate, Move* move) {
         if (piece * SIGN == KING && (flags & MOVE_CASTLE_MASK)) {
             const CastleRule* r = castle_rule_of(flags);
             if (!r || r->side != SIDE || from != r->king_from || to != r->king_to ||
-                !castling_open<SIDE>(*r, castle_word[game_ply]))
+                !castling_open<SIDE>(*r, pos.castle_word[pos.game_ply]))
                 return false;
             break;
         }

@@ -107,7 +107,7 @@ int history_max;
 
 int score_node_moves(int count, const Move* moves, int* scores, const Move* hash_move) {
     const NodeMoves node = node_moves(hash_move);
-    const int last_to = move_history[game_ply - 1].to;
+    const int last_to = pos.move_history[pos.game_ply - 1].to;
     const Bitboard bonus_squares = node_move_squares(node);
 
     int best = 0;
@@ -126,8 +126,8 @@ int score_node_moves(int count, const Move* moves, int* scores, const Move* hash
 int score_moves(int count, const Move* moves, int* scores, uint64_t key, int side) {
     // The hash move of this node, if the table holds one for its key (the
     // tables exist from start-up on; a tool may generate moves before that).
-    if (const HashEntry* table = hash_table[side]) {
-        const HashEntry& entry = table[key & hash_mask];
+    if (const HashEntry* table = hash.hash_table[side]) {
+        const HashEntry& entry = table[key & hash.hash_mask];
         if (entry.key == key && entry.has_move) return score_node_moves(count, moves, scores, &entry.move);
     }
     return score_node_moves(count, moves, scores, nullptr);
@@ -135,7 +135,7 @@ int score_moves(int count, const Move* moves, int* scores, uint64_t key, int sid
 
 bool hash_move_scored_first(const Move& m) {
     const NodeMoves node = node_moves(&m);
-    const int score = move_order_score(m, node, node_move_squares(node), move_history[game_ply - 1].to);
+    const int score = move_order_score(m, node, node_move_squares(node), pos.move_history[pos.game_ply - 1].to);
     // Any other move: the history maximum, the pv and killer bonuses where
     // they are not m's, a recapture and the largest victim-attacker term (a
     // king taken by a pawn).
@@ -157,7 +157,7 @@ bool tactical_move_scored_first(int score) {
 }
 
 int score_captures(int count, const Move* moves, int* scores) {
-    const int last_to = move_history[game_ply - 1].to;
+    const int last_to = pos.move_history[pos.game_ply - 1].to;
     int best = 0;
     int highest = INT_MIN;
     for (int i = 0; i < count; i++) {
@@ -244,12 +244,13 @@ struct HistoryRecord {
 // Moves have squares 0..63: at most this many entries change in one window.
 constexpr int HISTORY_MOVES = 64 * 64;
 constexpr int JOURNAL_SIZE = 8 * HISTORY_MOVES;
-HistoryRecord journal[JOURNAL_SIZE];
-int journal_top;
-// Where the innermost open window's records begin; -1 with no window open.
-int window_start = -1;
-// 1 + the position of each entry's latest record, 0 for none.
-int latest_record[64 << 8];
+struct HistoryJournal {
+    HistoryRecord record[JOURNAL_SIZE];
+    int top;                 // records in use
+    int window_start = -1;   // where the innermost open window's records begin; -1 with no window open
+    int latest[64 << 8];     // 1 + the position of each entry's latest record, 0 for none
+};
+HistoryJournal journal;
 
 }  // namespace
 
@@ -259,45 +260,45 @@ void add_history(Move m, int depth) {
     int& h = history[index];
     if (h >= HISTORY_LIMIT) return;
     // First change since the innermost window opened: keep the value.
-    if (latest_record[index] <= window_start && journal_top < JOURNAL_SIZE) {
-        journal[journal_top] = {index, h, latest_record[index]};
-        latest_record[index] = ++journal_top;
+    if (journal.latest[index] <= journal.window_start && journal.top < JOURNAL_SIZE) {
+        journal.record[journal.top] = {index, h, journal.latest[index]};
+        journal.latest[index] = ++journal.top;
     }
     h += depth;
     if (h > history_max) history_max = h;
 }
 
 bool open_history_window(int* outer) {
-    if (journal_top + HISTORY_MOVES > JOURNAL_SIZE) return false;
-    *outer = window_start;
-    window_start = journal_top;
+    if (journal.top + HISTORY_MOVES > JOURNAL_SIZE) return false;
+    *outer = journal.window_start;
+    journal.window_start = journal.top;
     return true;
 }
 
 void swap_history_window() {
-    for (int i = window_start; i < journal_top; i++) std::swap(history[journal[i].index], journal[i].value);
+    for (int i = journal.window_start; i < journal.top; i++) std::swap(history[journal.record[i].index], journal.record[i].value);
 }
 
 void close_history_window(int outer) {
     // A record stays for the window around when that window has none of its
     // entry; the rest go, as the outer window's own record holds the older
     // value.
-    int kept = window_start;
-    for (int i = window_start; i < journal_top; i++) {
-        const HistoryRecord r = journal[i];
+    int kept = journal.window_start;
+    for (int i = journal.window_start; i < journal.top; i++) {
+        const HistoryRecord r = journal.record[i];
         if (r.previous <= outer) {
-            journal[kept] = r;
-            latest_record[r.index] = ++kept;
+            journal.record[kept] = r;
+            journal.latest[r.index] = ++kept;
         } else {
-            latest_record[r.index] = r.previous;
+            journal.latest[r.index] = r.previous;
         }
     }
-    journal_top = kept;
-    window_start = outer;
+    journal.top = kept;
+    journal.window_start = outer;
 }
 
 void clear_history() {
-    assert(window_start == -1 && journal_top == 0 && "history cleared inside a search");
+    assert(journal.window_start == -1 && journal.top == 0 && "history cleared inside a search");
     std::memset(history, 0, sizeof history);
     history_max = 0;
 }
@@ -318,21 +319,17 @@ int playable_line_length(const Move* line, int count) {
     count = std::clamp(count, 0, MAX_PLY);
     Move legal[MAX_MOVES];
     int played = 0;
-    while (played < count && game_ply + 1 < HISTORY_SIZE) {
+    while (played < count && pos.game_ply + 1 < HISTORY_SIZE) {
         const Move& m = line[played];
-        const int n = generate_legal_moves(legal, side_to_move);
+        const int n = generate_legal_moves(legal, pos.side_to_move);
         int found = -1;
         for (int i = 0; i < n && found < 0; i++)
             if (same_move(legal[i], m) && legal[i].piece == m.piece) found = i;
         if (found < 0) break;
         make_move(legal[found]);
-        side_to_move ^= 1;
         played++;
     }
-    for (int i = 0; i < played; i++) {
-        side_to_move ^= 1;
-        unmake_move();
-    }
+    for (int i = 0; i < played; i++) unmake_move();
     return played;
 }
 

@@ -72,7 +72,7 @@ private:
 constexpr int HISTORY_LIMIT = 1 << 30;
 // Adds depth to the move's history entry, stopping at HISTORY_LIMIT.
 void add_history(Move m, int depth);
-// Clears the history (each think). The history is written only here and in
+// Clears the history (each search for a move). The history is written only here and in
 // add_history, which keep the bound hash_move_scored_first reads.
 void clear_history();
 // A history window lets a node score its moves with the history as it was

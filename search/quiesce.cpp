@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "driver/input.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
@@ -17,34 +16,34 @@
 namespace {
 
 template <bool InCheck>
-[[gnu::noinline]] int quiescence_moves(int alpha, int beta, KingLines lines);
+[[gnu::noinline]] int quiescence_moves(SearchContext& ctx, int alpha, int beta, KingLines lines);
 
 // A node, up to its moves. The caller of the first node (First) may have set
-// stop_search; below it a node is entered only while stop_search is clear,
+// the stop flag; below it a node is entered only while the stop flag is clear,
 // and only the poll sets it, so there the poll alone needs the test.
 template <bool First>
-[[gnu::always_inline]] inline int quiescence_node(int alpha, int beta) {
+[[gnu::always_inline]] inline int quiescence_node(SearchContext& ctx, int alpha, int beta) {
     const int p = search_ply;
 
-    node_count++;
+    ctx.node_count++;
     pv_length[p] = p;
-    if (p > selective_depth) selective_depth = p;
+    if (p > ctx.selective_depth) ctx.selective_depth = p;
 
     // Capture trees can be vast (an edited board full of queens): poll input
-    // and clock here as the main search does, and unwind once stop_search is
+    // and clock here as the main search does, and unwind once the stop flag is
     // set; the caller drops the score of an interrupted subtree.
-    if (node_count > next_poll_nodes) {
-        next_poll_nodes += POLL_INTERVAL;
-        if (check_input_and_time()) stop_search = STOP_NOW;
-        if (!First && stop_search) return alpha;
+    if (ctx.node_count > ctx.next_poll_nodes) {
+        ctx.next_poll_nodes += POLL_INTERVAL;
+        if (ctx.poll(ctx, ctx.poll_budget)) ctx.stop_search = STOP_NOW;
+        if (!First && ctx.stop_search) return alpha;
     }
-    if (First && stop_search) return alpha;
+    if (First && ctx.stop_search) return alpha;
 
     // The per-ply tables end at MAX_PLY, and update_pv reads the row below
     // this one: the last ply takes the static score, inside the window.
     if (p >= MAX_PLY - 1) return std::clamp(evaluate(alpha, beta), alpha, beta);
 
-    const KingLines lines = king_lines(side_to_move);
+    const KingLines lines = king_lines(pos.side_to_move);
     // Out of check the side to move may stand pat. That needs the static
     // score only where it falls between alpha and beta: bounds from the
     // position's piece terms settle many nodes without the line pieces'
@@ -59,17 +58,18 @@ template <bool First>
             if (stand > alpha) alpha = stand;
         }
     }
-    return lines.checkers ? quiescence_moves<true>(alpha, beta, lines) : quiescence_moves<false>(alpha, beta, lines);
+    return lines.checkers ? quiescence_moves<true>(ctx, alpha, beta, lines)
+                          : quiescence_moves<false>(ctx, alpha, beta, lines);
 }
 
 // The moves of a node that the ply limit and the static score did not
 // settle: out of check (InCheck false) the captures, in check the evasions.
-// lines = king_lines(side_to_move). Kept out of line: most nodes end before
+// lines = king_lines(pos.side_to_move). Kept out of line: most nodes end before
 // this, and those do without its frame and without building the KingSafety.
 template <bool InCheck>
-int quiescence_moves(int alpha, int beta, KingLines lines) {
+int quiescence_moves(SearchContext& ctx, int alpha, int beta, KingLines lines) {
     const int p = search_ply;
-    const int side = side_to_move;
+    const int side = pos.side_to_move;
     int count, first;
     KingSafety safety;
     if constexpr (InCheck) {
@@ -97,12 +97,10 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
         if (!InCheck && leaves_king_attacked(safety, m)) continue;
         make_move(m);
         search_ply++;
-        side_to_move ^= 1;
-        const int score = -quiescence_node<false>(-beta, -alpha);
+        const int score = -quiescence_node<false>(ctx, -beta, -alpha);
         search_ply--;
-        side_to_move ^= 1;
         unmake_move();
-        if (stop_search) return alpha;  // only a searched move can have set it
+        if (ctx.stop_search) return alpha;  // only a searched move can have set it
 
         if (score > alpha) {
             if (score >= beta) return beta;
@@ -115,4 +113,4 @@ int quiescence_moves(int alpha, int beta, KingLines lines) {
 
 }  // namespace
 
-int quiescence(int alpha, int beta) { return quiescence_node<true>(alpha, beta); }
+int quiescence(SearchContext& ctx, int alpha, int beta) { return quiescence_node<true>(ctx, alpha, beta); }

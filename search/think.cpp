@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Iterative deepening inside an aspiration window, the choice and
-// announcement of the engine's move, and the draw tests after it.
+// Iterative deepening inside an aspiration window, the choice of the
+// engine's move, and the draw tests of the game.
 #include "search/think.h"
 
 #include <algorithm>
@@ -11,10 +11,6 @@
 
 #include "board/board.h"
 #include "board/notation.h"
-#include "driver/command.h"
-#include "driver/input.h"
-#include "driver/options.h"
-#include "driver/report.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "movegen/attack.h"
@@ -23,10 +19,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 
-int failed_high;
-int failed_low;
-int mate_announced;
-int engine_move_cancelled;
+int root_ply;
 
 constexpr int DEPTH_LIMIT = 64;          // iterations stop before this depth
 constexpr int RESEARCH_BUDGET_FACTOR = 5;  // a failed iteration's re-search may use this many budgets
@@ -38,20 +31,18 @@ namespace {
 // with "-x" the budget is large enough for the scalings to overflow an int.
 int saturate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-// Re-searches the root with the window (a, b) under a temporarily enlarged
-// budget, held to the clock once the clock is known; the budget is then
-// restored exactly.
-int research(int a, int b, int depth) {
-    const int budget = move_time_budget;
-    move_time_budget = clock_capped_budget(research_budget(budget));
-    const int result = search(a, b, depth);
-    move_time_budget = budget;
+// Re-searches the root with the window (a, b) under an enlarged budget,
+// held to the context's ceiling.
+int research(SearchContext& ctx, int a, int b, int depth, int budget) {
+    ctx.poll_budget = std::min(research_budget(budget), ctx.time_ceiling);
+    const int result = search(ctx, a, b, depth);
+    ctx.poll_budget = budget;
     return result;
 }
 
 // Does the move at index of row 0 keep the engine's king out of attack?
 bool root_move_is_legal(int index) {
-    return !leaves_king_attacked(king_safety(side_to_move), move_list[0][index]);
+    return !leaves_king_attacked(king_safety(pos.side_to_move), move_list[0][index]);
 }
 
 // The first legal root move in the order the first iteration tries them (its
@@ -59,8 +50,8 @@ bool root_move_is_legal(int index) {
 bool first_ordered_root_move(Move* out) {
     clear_history();
     const uint64_t key = position_key();
-    const int count = generate_moves(move_list[0], side_to_move);
-    score_moves(count, move_list[0], move_score[0], key, side_to_move);
+    const int count = generate_moves(move_list[0], pos.side_to_move);
+    score_moves(count, move_list[0], move_score[0], key, pos.side_to_move);
     for (int k = 0; k < count; k++) {
         const int i = pick_best_move(move_score[0], count);
         if (root_move_is_legal(i)) {
@@ -108,113 +99,117 @@ void shift_root_pv(int shift) {
 }
 
 int game_draw_result() {
-    const int n = game_ply;
+    const int n = pos.game_ply;
     // A set-up position brings its own count of quiet half-moves (a FEN's
     // halfmove clock); it counts when the quiet run reaches back to it.
     int quiet_before = 0;
-    if (halfmove_clock_base > 0) {
+    if (pos.halfmove_clock_base > 0) {
         int i = n - 1;
-        while (i >= 0 && move_history[i].flags == 0) i--;
-        if (i < 0) quiet_before = halfmove_clock_base;
+        while (i >= 0 && pos.move_history[i].flags == 0) i--;
+        if (i < 0) quiet_before = pos.halfmove_clock_base;
     }
     if (n < 2 && quiet_before == 0) return NO_RESULT;
     int quiet_moves = quiet_before;
     for (int i = n - 1; i >= 0; i--) {
-        if (move_history[i].flags != 0) break;
+        if (pos.move_history[i].flags != 0) break;
         if (++quiet_moves >= FIFTY_MOVE_PLIES) return FIFTY_MOVE_SCORE;
-        if (i <= n - 2 && key_history[i] == key_history[n]) {
+        if (i <= n - 2 && pos.key_history[i] == pos.key_history[n]) {
             for (int j = i - 1; j >= 0; j--)
-                if (key_history[j] == key_history[n]) return REPETITION_SCORE;
+                if (pos.key_history[j] == pos.key_history[n]) return REPETITION_SCORE;
         }
     }
     return NO_RESULT;
 }
 
-int search_move(SearchOutcome* out) {
+int search_move(SearchContext& ctx, SearchOutcome* out) {
     // Set-up.
-    const int shift = game_ply - root_ply;
-    root_ply = game_ply;
+    const int shift = pos.game_ply - root_ply;
+    root_ply = pos.game_ply;
     search_ply = 0;
-    node_count = 0;
-    selective_depth = 0;
-    next_poll_nodes = POLL_INTERVAL;
+    ctx.node_count = 0;
+    ctx.selective_depth = 0;
+    ctx.next_poll_nodes = POLL_INTERVAL;
 
-    init_eval_weights(eval_noise);
-    game_phase = detect_phase();
+    init_eval_weights(ctx.eval_noise);
+    evaluation.game_phase = detect_phase();
     age_hash();
     shift_root_pv(shift);
     clear_history();
-    note_input_at_search_start();
 
     int depth = 1;
     SearchWindow w{-INF_SCORE, INF_SCORE};
     int mate_moves = 0;
     int result = 0;
+    // The budget the iterations are held to. Each test between iterations
+    // takes two fifths of it and the iterations after it go on with five
+    // halves of that, rounded down.
+    int budget = ctx.time_budget;
 
     // Iterations.
     for (;;) {
-        stop_search = STOP_NONE;
-        best_move_changed = 0;
-        failed_high = 0;
-        failed_low = 0;
+        ctx.stop_search = STOP_NONE;
+        ctx.best_move_changed = 0;
+        ctx.failed_high = 0;
+        ctx.failed_low = 0;
+        ctx.poll_budget = budget;
 
         // The first iteration is completed whatever the budget says; only
-        // the clock's end and input that must be answered end it
-        // (check_input_and_time says which).
-        first_iteration = depth == 1;
-        result = search(w.alpha, w.beta, depth);
+        // the clock's end and input that must be answered end it (the
+        // front end's poll says which).
+        ctx.first_iteration = depth == 1;
+        result = search(ctx, w.alpha, w.beta, depth);
         if (result == w.alpha) {
-            failed_low = 1;
-            const SearchWindow r = fail_low_window(w, aspiration_window);
-            result = research(r.alpha, r.beta, depth);
+            ctx.failed_low = 1;
+            const SearchWindow r = fail_low_window(w, ctx.aspiration_window);
+            result = research(ctx, r.alpha, r.beta, depth, budget);
         }
         if (result == w.beta) {
-            failed_high = 1;
-            const SearchWindow r = fail_high_window(w, aspiration_window);
-            result = research(r.alpha, r.beta, depth);
+            ctx.failed_high = 1;
+            const SearchWindow r = fail_high_window(w, ctx.aspiration_window);
+            result = research(ctx, r.alpha, r.beta, depth, budget);
         }
-        if (first_iteration) {
-            first_iteration = 0;
+        if (ctx.first_iteration) {
+            ctx.first_iteration = 0;
             // Stopped before a root move was searched to its end: the first
             // legal move in the root's order is the line, played and shown
             // as a searched one, with the static score.
-            if (stop_search && pv_length[0] == 0) {
+            if (ctx.stop_search && pv_length[0] == 0) {
                 Move first;
                 if (first_ordered_root_move(&first)) {
                     pv[0][0] = first;
                     pv_length[0] = 1;
-                    last_score = evaluate(-INF_SCORE, INF_SCORE);
+                    ctx.last_score = evaluate(-INF_SCORE, INF_SCORE);
                 }
             }
         }
         if (result == MATED_SCORE || result == STALEMATE_SCORE) return out->code = result;
 
         // A forced mate short enough to be certain at this depth ends the search.
-        if (last_score > MATE_THRESHOLD) {
-            mate_moves = mate_moves_for_score(last_score);
+        if (ctx.last_score > MATE_THRESHOLD) {
+            mate_moves = mate_moves_for_score(ctx.last_score);
             if (2 * mate_moves - 1 <= depth + 2) break;
         }
-        if (depth >= max_depth) break;
-        if (stop_search) break;
+        if (depth >= ctx.max_depth) break;
+        if (ctx.stop_search) break;
 
         // A new iteration starts only while less than two fifths of the
         // budget have passed.
-        move_time_budget = iteration_start_budget(move_time_budget);
-        if (check_input_and_time()) stop_search = STOP_BETWEEN_ITERATIONS;
-        move_time_budget = restored_iteration_budget(move_time_budget);
-        if (stop_search) break;
+        const int start_budget = iteration_start_budget(budget);
+        if (ctx.poll(ctx, start_budget)) ctx.stop_search = STOP_BETWEEN_ITERATIONS;
+        budget = restored_iteration_budget(start_budget);
+        if (ctx.stop_search) break;
 
-        w = next_window(w, result, aspiration_window);
+        w = next_window(w, result, ctx.aspiration_window);
         if (++depth >= DEPTH_LIMIT) break;
     }
 
     // With max_depth 0 the first iteration is still searched; it is reported as 0.
-    const int final_depth = depth == max_depth + 1 ? max_depth : depth;
-    report_iteration(final_depth, last_score);
+    const int final_depth = depth == ctx.max_depth + 1 ? ctx.max_depth : depth;
+    report_root_line(ctx, final_depth, ctx.last_score);
 
     // Choice of the move: the first of the principal variation, if it is
     // among the legal moves; otherwise the first legal move.
-    const int count = generate_moves(move_list[0], side_to_move);
+    const int count = generate_moves(move_list[0], pos.side_to_move);
     int index = -1;
     for (int i = 0; i < count; i++)
         if (same_move(move_list[0][i], pv[0][0])) {
@@ -227,7 +222,7 @@ int search_move(SearchOutcome* out) {
         for (int i = 0; i < count && index < 0; i++)
             if (root_move_is_legal(i)) index = i;
         if (index < 0)
-            return out->code = is_attacked(king_square[side_to_move], side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
+            return out->code = is_attacked(pos.king_square[pos.side_to_move], pos.side_to_move) ? MATED_SCORE : STALEMATE_SCORE;
     }
     out->code = 0;
     out->index = index;
@@ -237,36 +232,16 @@ int search_move(SearchOutcome* out) {
     return 0;
 }
 
-int think() {
-    SearchOutcome r{};
-    if (search_move(&r) != 0) return r.code;
-    const int final_depth = r.depth;
-    const int mate_moves = r.mate_moves;
-    const int result = r.result;
-
-    if (engine_move_cancelled) return 0;  // the game ended or was left during the search
-    play_engine_move(r.index);
-    position_key();
-
-    // Draws after the move.
-    const int draw = game_draw_result();
-    if (draw != NO_RESULT) return draw;
-
-    if (mate_moves != 0 && kibitz_enabled && !mate_announced) {
-        std::printf("kibitz Forced mate in %d move(s) !\n", mate_moves);
-        mate_announced = 1;
-    }
-    if (whisper_enabled && final_depth > 1) whisper_search(final_depth);
-
-    return result == MATE_SCORE ? MATE_SCORE : NO_RESULT;
-}
-
-int play_engine_move(int index) {
-    const Move m = move_list[0][index];
-    char text[16];
-    format_move_coord(text, m);
-    announce_engine_move(text);
-    side_to_move ^= 1;
-    make_move(m);
-    return 1;
+SearchContext quiet_search_context(int max_depth) {
+    SearchContext ctx{};
+    ctx.max_depth = max_depth;
+    ctx.time_budget = NO_TIME_LIMIT;
+    ctx.time_ceiling = INT_MAX;
+    ctx.time_limit = NO_TIME_LIMIT;
+    ctx.node_limit = NO_NODE_LIMIT;
+    ctx.deadline = NO_TIME_LIMIT;
+    ctx.aspiration_window = 60;
+    ctx.poll = [](SearchContext&, int) { return false; };
+    ctx.report = [](SearchContext&, int, int) {};
+    return ctx;
 }

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Iterative deepening, the choice and announcement of the engine's move, and
-// the draw tests after it.
+// Iterative deepening, the choice of the engine's move, and the draw tests
+// of the game.
 #pragma once
 
-extern int failed_high;     // this iteration failed high and was searched again
-extern int failed_low;      // this iteration failed low and was searched again
-extern int mate_announced;  // the forced-mate kibitz was given in this game
-extern int engine_move_cancelled;  // set during a search: think plays nothing after it
+#include "search/context.h"
 
-// One engine move; returns NO_RESULT or a result code.
-int think();
+extern int root_ply;  // pos.game_ply when the last search began
 
 // What search_move found.
 struct SearchOutcome {
@@ -19,16 +15,12 @@ struct SearchOutcome {
     int depth;       // the depth of the final report
     int mate_moves;  // engine moves to a forced mate seen, else 0
 };
-// The search of think without playing its move: the iterations under
-// move_time_budget and max_depth (and the limits of the poll), the final
-// report, and the choice of the move, left in move_list[0][out->index] and
-// not made. Returns out->code. think is this, then the move, the draw tests,
-// the kibitz and the whisper.
-int search_move(SearchOutcome* out);
-// Announces and makes move_list[0][index]; returns 1.
-int play_engine_move(int index);
+// The search for the engine's move under the limits of ctx: the iterations,
+// the final report, and the choice of the move, left in
+// move_list[0][out->index] and not made. Returns out->code.
+int search_move(SearchContext& ctx, SearchOutcome* out);
 
-// The steps of think, each on its own.
+// The steps of search_move, each on its own.
 
 // A root search window.
 struct SearchWindow {

@@ -12,7 +12,7 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/book.h"
-#include "driver/engine.h"
+#include "eval/eval.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 
@@ -172,7 +172,7 @@ bool lower_equals(const std::string& a, const char* b) {
 }  // namespace
 
 bool book_engine_init() {
-    init_tables();
+    build_eval_tables();
     return true;
 }
 
@@ -198,13 +198,10 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
     // Back to the start position: the previous game is taken back move by
     // move, which is cheaper than a new set-up; anything else on the board
     // gets the full set-up.
-    while (game_ply > 0) unmake_move();
-    side_to_move = WHITE;
-    if (std::memcmp(board, initial_board, sizeof board) != 0 || castle_word[0] != 0 || king_square[WHITE] != E1 ||
-        king_square[BLACK] != E8) {
-        std::memcpy(board, initial_board, sizeof board);
-        setup_position();
-    }
+    while (pos.game_ply > 0) unmake_move();
+    if (pos.side_to_move != WHITE || std::memcmp(pos.board, initial_board, sizeof pos.board) != 0 ||
+        pos.castle_word[0] != 0 || pos.king_square[WHITE] != E1 || pos.king_square[BLACK] != E8)
+        start_position();
 
     // The line ends before a promotion the engine would replay as another.
     bool line_open = true;
@@ -219,18 +216,15 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
             return false;
         }
         if (san.castle) {
-            const bool white = side_to_move == WHITE;
-            const uint16_t flag = san.castle == 1 ? (white ? MOVE_CASTLE_WHITE_SHORT : MOVE_CASTLE_BLACK_SHORT)
-                                                  : (white ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_BLACK_LONG);
-            san.to = castle_rule_of(flag)->king_to;
+            san.to = castle_rule_for(pos.side_to_move, san.castle != 1).king_to;
         }
 
         // The legal moves to the text's destination, once for the move input
         // and the tests below, which look at no other: the generator's list
         // cut to that square and filtered with the searches' legality test,
         // in the order of generate_legal_moves.
-        const int generated = generate_moves(legal, side_to_move);
-        const KingSafety safety = king_safety(side_to_move);
+        const int generated = generate_moves(legal, pos.side_to_move);
+        const KingSafety safety = king_safety(pos.side_to_move);
         int count = 0;
         for (int k = 0; k < generated; k++)
             if (legal[k].to == san.to && !leaves_king_attacked(safety, legal[k])) legal[count++] = legal[k];
@@ -250,7 +244,6 @@ bool replay_game(const PgnGame& game, int max_plies, std::string& line, std::str
         if (ply < max_plies && (m.flags & MOVE_PROMOTION_MASK) && !replayed_as_written(m, legal, count))
             line_open = false;
         make_move(m);
-        side_to_move ^= 1;
         if (ply < max_plies && line_open) {
             line.push_back(static_cast<char>(m.from));
             line.push_back(static_cast<char>(m.to));

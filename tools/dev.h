@@ -8,7 +8,7 @@ int dev_divide(int argc, char** argv);  // divide FEN DEPTH
 int dev_eval(int argc, char** argv);    // eval FEN
 int dev_bench(int argc, char** argv);   // bench
 
-// Sets up the engine's tables without the engine's start-up sequence
-// (promotion table, hash tables of the given size in bytes, geometry). Safe to
-// call many times; init_hash writes its two lines on stderr each time.
+// Sets up the engine's tables without the engine's start-up sequence (the
+// evaluation's tables, hash tables of the given size in bytes). Safe to call
+// many times; init_hash writes its two lines on stderr each time.
 void dev_init(long long hash_bytes_request);

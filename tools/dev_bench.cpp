@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmarch-dev bench: fixed positions searched to fixed depths through the
-// engine's own move path (no book). The total node count is a signature of
-// the search: a change that should not alter the search must keep it.
-
+// velmarch-dev bench: fixed positions searched to fixed depths by the
+// engine's search for its move (no book, no limit but the depth). The total
+// node count is a signature of the search: a change that should not alter
+// the search must keep it.
 #include <chrono>
 #include <cstdio>
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/options.h"
-#include "platform/platform.h"
+#include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "tools/dev.h"
@@ -52,22 +49,6 @@ long long nodes_per_second(long long nodes, double seconds) {
 int dev_bench(int, char**) {
     dev_init(4194304);
 
-    // think polls the input and stops on anything waiting there, end of
-    // input included: give it a pipe that stays open and stays empty.
-    int fds[2];
-    if (!platform_pipe(fds)) {
-        std::fprintf(stderr, "bench: cannot create a pipe\n");
-        return 1;
-    }
-    input_fd = fds[0];
-
-    post_thinking = 0;
-    whisper_enabled = 0;
-    kibitz_enabled = 0;
-    show_board = 0;
-    eval_noise = 0;
-    aspiration_window = 60;
-
     long long total_nodes = 0;
     double total_seconds = 0;
     int number = 0;
@@ -77,21 +58,21 @@ int dev_bench(int, char**) {
             std::fprintf(stderr, "bench: bad FEN %s\n", position.fen);
             return 1;
         }
-        game_position_changed();
+        clear_search_tables();
         root_ply = 0;
-        engine_side = side_to_move;
-        max_depth = position.depth;
-        move_time_budget = NO_TIME_LIMIT;
-        search_start_cs = now_centis();
+        // No limit but the depth, no noise, the engine the side to move.
+        SearchContext ctx = quiet_search_context(position.depth);
+        ctx.engine_side = pos.side_to_move;
 
         const auto start = std::chrono::steady_clock::now();
-        think();
+        SearchOutcome outcome{};
+        search_move(ctx, &outcome);
         const double seconds = seconds_since(start);
 
-        total_nodes += node_count;
+        total_nodes += ctx.node_count;
         total_seconds += seconds;
         std::printf("position %2d  depth %2d  nodes %11lld  time %8.3f s  nps %9lld\n", number, position.depth,
-                    node_count, seconds, nodes_per_second(node_count, seconds));
+                    ctx.node_count, seconds, nodes_per_second(ctx.node_count, seconds));
         std::fflush(stdout);
     }
 
@@ -99,7 +80,5 @@ int dev_bench(int, char**) {
                 nodes_per_second(total_nodes, total_seconds));
     std::printf("bench nodes %lld\n", total_nodes);
     std::fflush(stdout);
-    platform_close(fds[1]);
-    platform_close(fds[0]);
     return 0;
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/engine.h"
-#include "driver/options.h"
+#include "eval/eval.h"
+#include "search/hash.h"
 #include "tools/dev.h"
 
 // Safe to call any number of times (the tests call it before every case):
@@ -12,8 +12,8 @@
 // caller starts from empty tables; the other builders just refill constant
 // tables.
 void dev_init(long long hash_bytes_request) {
-    hash_bytes = hash_bytes_request;
-    if (!init_engine()) {
+    build_eval_tables();
+    if (!init_hash(hash_bytes_request)) {
         std::fprintf(stderr, "velmarch-dev: cannot allocate the hash tables\n");
         std::exit(1);
     }

@@ -6,7 +6,6 @@
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "driver/engine.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "tools/dev.h"
@@ -34,13 +33,13 @@ int dev_eval(int argc, char** argv) {
     }
     fen[length] = '\0';
 
-    init_tables();  // the evaluation needs no hash table
+    build_eval_tables();  // the evaluation needs no hash table
     if (!load_fen(fen)) {
         std::fprintf(stderr, "velmarch-dev eval: malformed FEN: %s\n", fen);
         return 2;
     }
     init_eval_weights(0);
-    game_phase = detect_phase();
-    std::printf("score %d phase %d\n", evaluate(), game_phase);
+    evaluation.game_phase = detect_phase();
+    std::printf("score %d phase %d\n", evaluate(), evaluation.game_phase);
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/notation.h"
-#include "driver/engine.h"
+#include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "tools/dev.h"
 #include "tools/perft.h"
@@ -24,15 +24,13 @@ constexpr size_t FEN_TEXT_SIZE = 256;
 // step, as in the search.
 uint64_t count_leaves(int depth, int row) {
     if (depth == 0) return 1;
-    if (depth == 1) return static_cast<uint64_t>(count_legal_moves(side_to_move));
+    if (depth == 1) return static_cast<uint64_t>(count_legal_moves(pos.side_to_move));
     Move* list = move_list[row];
-    const int count = generate_legal_moves(list, side_to_move);
+    const int count = generate_legal_moves(list, pos.side_to_move);
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
         make_move(list[i]);
-        side_to_move ^= 1;
         leaves += count_leaves(depth - 1, row + 1);
-        side_to_move ^= 1;
         unmake_move();
     }
     return leaves;
@@ -85,7 +83,7 @@ int read_arguments(const char* command, int argc, char** argv, int min_depth) {
         return -1;
     }
 
-    init_tables();  // counting needs no hash table
+    build_eval_tables();  // counting needs no hash table
     if (!load_fen(text)) {
         std::fprintf(stderr, "velmarch-dev %s: malformed FEN \"%s\"\n", command, text);
         return -1;
@@ -102,16 +100,14 @@ uint64_t perft_count(int depth) {
 
 int perft_divide(int depth, Move* moves, uint64_t* counts, int max_moves) {
     if (depth < 1 || depth > MAX_PERFT_DEPTH) return 0;
-    const int count = generate_legal_moves(move_list[0], side_to_move);
+    const int count = generate_legal_moves(move_list[0], pos.side_to_move);
     int written = 0;
     for (int i = 0; i < count && written < max_moves; i++) {
         const Move m = move_list[0][i];
         make_move(m);
-        side_to_move ^= 1;
         moves[written] = m;
         counts[written] = count_leaves(depth - 1, 1);
         written++;
-        side_to_move ^= 1;
         unmake_move();
     }
     return written;
@@ -141,8 +137,7 @@ int dev_divide(int argc, char** argv) {
     uint64_t total = 0;
     for (int i = 0; i < n; i++) {
         char text[8];
-        format_move_coord(text, moves[i]);
-        if (text[4] == ' ') text[4] = '\0';  // no trailing blank for a move that does not promote
+        format_move_text(text, moves[i]);
         std::printf("%s: %" PRIu64 "\n", text, counts[i]);
         total += counts[i];
     }

@@ -11,7 +11,7 @@
 // inside the move-list rows and the history arrays.
 constexpr int MAX_PERFT_DEPTH = 20;
 
-// Leaf nodes of the legal-move tree of the current position, side_to_move to
+// Leaf nodes of the legal-move tree of the current position, pos.side_to_move to
 // move, depth plies deep (1 for depth 0). The position is left as it was.
 // Uses move_list rows 0..depth-1. Returns 0 for a depth outside
 // 0..MAX_PERFT_DEPTH.

@@ -31,18 +31,16 @@ constexpr int MOVE_TIMEOUT_MS = 60000;
 // --- The replay position: the engine's position record, the oracle's moves ---
 
 void start_position() {
-    std::memcpy(board, initial_board, sizeof board);
-    side_to_move = WHITE;
+    std::memcpy(pos.board, initial_board, sizeof pos.board);
+    pos.side_to_move = WHITE;
     setup_position();
 }
 
 void play(Move m) {
     make_move(m);
-    side_to_move ^= 1;
 }
 
 void take_back() {
-    side_to_move ^= 1;
     unmake_move();
 }
 
@@ -74,7 +72,7 @@ std::string short_text(Move m) {
 
 // The legal move of the side to move written as text (coordinate form), if any.
 bool find_coordinate_move(const std::string& text, Move* out) {
-    for (const Move& m : oracle::legal_moves(side_to_move))
+    for (const Move& m : oracle::legal_moves(pos.side_to_move))
         if (coordinate_text(m) == text) {
             *out = m;
             return true;
@@ -111,7 +109,7 @@ bool short_line_plays(const std::vector<std::string>& tokens, size_t i) {
             if (tokens[j] != "*") return false;
         return true;
     }
-    for (const Move& m : oracle::legal_moves(side_to_move)) {
+    for (const Move& m : oracle::legal_moves(pos.side_to_move)) {
         if (short_text(m) != tokens[i]) continue;
         play(m);
         const bool ok = short_line_plays(tokens, i + 1);
@@ -139,7 +137,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // piece steps back where it came from, when that is legal), else any legal
 // move. Returns false when it has no move.
 bool opponent_move(std::mt19937& random, const std::vector<Move>& game, Move* out) {
-    const std::vector<Move> legal = oracle::legal_moves(side_to_move);
+    const std::vector<Move> legal = oracle::legal_moves(pos.side_to_move);
     if (legal.empty()) return false;
     if (game.size() >= 2 && random() % 2 == 0) {
         const Move last = game[game.size() - 2];
@@ -174,7 +172,7 @@ void play_uci_game(EngineProcess& e, unsigned seed, Checked* checked) {
         play(m);
         game.push_back(m);
         moves.append(" ").append(coordinate_text(m));
-        if (oracle::legal_moves(side_to_move).empty()) return;
+        if (oracle::legal_moves(pos.side_to_move).empty()) return;
 
         ASSERT_TRUE(e.send("position startpos moves" + moves));
         ASSERT_TRUE(e.send("go depth " + std::to_string(SEARCH_DEPTH)));
@@ -216,7 +214,7 @@ void play_xboard2_game(EngineProcess& e, unsigned seed, Checked* checked) {
         if (!opponent_move(random, game, &m)) return;
         play(m);
         game.push_back(m);
-        if (oracle::legal_moves(side_to_move).empty()) return;
+        if (oracle::legal_moves(pos.side_to_move).empty()) return;
 
         ASSERT_TRUE(e.send("usermove " + coordinate_text(m)));
         std::string thinking;
@@ -258,7 +256,7 @@ void play_xboard1_game(EngineProcess& e, unsigned seed, Checked* checked) {
         if (!opponent_move(random, game, &m)) return;
         play(m);
         game.push_back(m);
-        if (oracle::legal_moves(side_to_move).empty()) return;
+        if (oracle::legal_moves(pos.side_to_move).empty()) return;
 
         ASSERT_TRUE(e.send(coordinate_text(m)));
         std::string thinking;

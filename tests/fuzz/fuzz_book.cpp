@@ -71,16 +71,16 @@ std::vector<RefLine> read_reference(const uint8_t* data, size_t size) {
 std::vector<RefLine> reference;
 
 void check_table() {
-    FUZZ_CHECK(book_line_count == static_cast<int>(reference.size()));
-    for (int j = 0; j < book_line_count; j++) {
+    FUZZ_CHECK(book.book_line_count == static_cast<int>(reference.size()));
+    for (int j = 0; j < book.book_line_count; j++) {
         const RefLine& line = reference[j];
         const int kept = static_cast<int>(std::min<size_t>(line.pairs.size(), BOOK_MAX_PLIES));
         for (int p = 0; p < kept; p++) {
-            FUZZ_CHECK(book_moves[p][j].from == line.pairs[p].from && book_moves[p][j].to == line.pairs[p].to);
+            FUZZ_CHECK(book.book_moves[p][j].from == line.pairs[p].from && book.book_moves[p][j].to == line.pairs[p].to);
             FUZZ_CHECK(!book_entry_ends_line(p, j));
         }
         if (kept < BOOK_MAX_PLIES) {
-            if (line.terminated) FUZZ_CHECK(book_moves[kept][j].from == line.terminator);
+            if (line.terminated) FUZZ_CHECK(book.book_moves[kept][j].from == line.terminator);
             FUZZ_CHECK(book_entry_ends_line(kept, j) || !line.terminated);
         }
         FUZZ_CHECK(book_entry_ends_line(BOOK_MAX_PLIES, j));
@@ -90,34 +90,34 @@ void check_table() {
 // Line j agrees with every move of the game so far.
 bool agrees(int j) {
     const RefLine& line = reference[j];
-    if (game_ply > BOOK_MAX_PLIES || game_ply > static_cast<int>(line.pairs.size())) return false;
-    for (int p = 0; p < game_ply; p++)
-        if (line.pairs[p].from != static_cast<int8_t>(move_history[p].from) ||
-            line.pairs[p].to != static_cast<int8_t>(move_history[p].to))
+    if (pos.game_ply > BOOK_MAX_PLIES || pos.game_ply > static_cast<int>(line.pairs.size())) return false;
+    for (int p = 0; p < pos.game_ply; p++)
+        if (line.pairs[p].from != static_cast<int8_t>(pos.move_history[p].from) ||
+            line.pairs[p].to != static_cast<int8_t>(pos.move_history[p].to))
             return false;
     return true;
 }
 
 void check_alive() {
-    FUZZ_CHECK(in_book == 1);
-    for (int j = 0; j < book_line_count; j++) FUZZ_CHECK((book_line_alive[j] != 0) == agrees(j));
+    FUZZ_CHECK(book.in_book == 1);
+    for (int j = 0; j < book.book_line_count; j++) FUZZ_CHECK((book.book_line_alive[j] != 0) == agrees(j));
 }
 
 // One book move, if the book has one; false when the book was left.
 bool book_move() {
-    const int ply = game_ply;
-    const int side = side_to_move;
+    const int ply = pos.game_ply;
+    const int side = pos.side_to_move;
     play_book_move();
-    if (!in_book) {
-        FUZZ_CHECK(game_ply == ply && side_to_move == side);
+    if (!book.in_book) {
+        FUZZ_CHECK(pos.game_ply == ply && pos.side_to_move == side);
         return false;
     }
-    FUZZ_CHECK(game_ply == ply + 1 && side_to_move == (side ^ 1));
+    FUZZ_CHECK(pos.game_ply == ply + 1 && pos.side_to_move == (side ^ 1));
     check_alive();
     // Some surviving line offered exactly this move (a line alive now agrees
     // with the whole game, the move just played included).
     bool offered = false;
-    for (int j = 0; j < book_line_count && !offered; j++) offered = book_line_alive[j] != 0;
+    for (int j = 0; j < book.book_line_count && !offered; j++) offered = book.book_line_alive[j] != 0;
     FUZZ_CHECK(offered);
     return true;
 }
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Entries past a line's end keep what an earlier load left: make that a
     // playable-looking move (e2e4), so that reading one would be seen.
-    for (auto& row : book_moves)
+    for (auto& row : book.book_moves)
         for (BookEntry& e : row) e = {E2, E4};
 
     reference = read_reference(data, size);
@@ -160,9 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!book_move()) break;
     }
     // A take-back brings the lines of the shorter game back.
-    if (game_ply > 0) {
+    if (pos.game_ply > 0) {
         unmake_move();
-        side_to_move ^= 1;
         filter_book_lines();
         check_alive();
         print_book_moves();
@@ -170,10 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A move off the book (the last legal move), then the book once more.
     if (game_move_allowed()) {
-        const int count = generate_legal_moves(move_list[0], side_to_move);
+        const int count = generate_legal_moves(move_list[0], pos.side_to_move);
         if (count > 0) {
             make_move(move_list[0][count - 1]);
-            side_to_move ^= 1;
             filter_book_lines();
             check_alive();
             print_book_moves();

@@ -22,24 +22,24 @@ namespace fuzz {
 
 // Every square holds a piece code, and the game's counters are in range.
 inline void check_position_sane() {
-    for (int s = A1; s <= H8; s++) FUZZ_CHECK(board[s] >= -KING && board[s] <= KING);
-    FUZZ_CHECK(game_ply >= 0 && game_ply <= GAME_PLY_LIMIT);
-    FUZZ_CHECK(side_to_move == WHITE || side_to_move == BLACK);
+    for (int s = A1; s <= H8; s++) FUZZ_CHECK(pos.board[s] >= -KING && pos.board[s] <= KING);
+    FUZZ_CHECK(pos.game_ply >= 0 && pos.game_ply <= GAME_PLY_LIMIT);
+    FUZZ_CHECK(pos.side_to_move == WHITE || pos.side_to_move == BLACK);
     FUZZ_CHECK(engine_side >= -1 && engine_side <= 1);
-    FUZZ_CHECK(king_square[WHITE] >= A1 && king_square[WHITE] <= H8);
-    FUZZ_CHECK(king_square[BLACK] >= A1 && king_square[BLACK] <= H8);
+    FUZZ_CHECK(pos.king_square[WHITE] >= A1 && pos.king_square[WHITE] <= H8);
+    FUZZ_CHECK(pos.king_square[BLACK] >= A1 && pos.king_square[BLACK] <= H8);
 }
 
-// Exactly one king of each colour, on the square king_square names: the
+// Exactly one king of each colour, on the square pos.king_square names: the
 // positions the differential check is run on (edited boards may hold others).
 inline bool one_king_each_where_named() {
     int kings[2] = {0, 0};
     for (int s = A1; s <= H8; s++) {
-        if (board[s] == KING) kings[WHITE]++;
-        if (board[s] == -KING) kings[BLACK]++;
+        if (pos.board[s] == KING) kings[WHITE]++;
+        if (pos.board[s] == -KING) kings[BLACK]++;
     }
-    return kings[WHITE] == 1 && kings[BLACK] == 1 && board[king_square[WHITE]] == KING &&
-           board[king_square[BLACK]] == -KING;
+    return kings[WHITE] == 1 && kings[BLACK] == 1 && pos.board[pos.king_square[WHITE]] == KING &&
+           pos.board[pos.king_square[BLACK]] == -KING;
 }
 
 // The two moves are the same record, byte for byte.
@@ -61,31 +61,29 @@ inline bool is_generated_legal_move(Move m, int side) {
 // This is what "the game is not corrupt" means for the history arrays. False
 // at the first violation (the game is then left where the replay stopped).
 inline bool game_replays() {
-    const int n = game_ply;
+    const int n = pos.game_ply;
     if (n < 0 || n > GAME_PLY_LIMIT) return false;
     static int final_board[64];
     static int final_castle[HISTORY_SIZE];
     static Move moves[HISTORY_SIZE];
-    std::memcpy(final_board, board, sizeof board);
-    std::memcpy(final_castle, castle_word, sizeof(int) * (n + 1));
-    std::memcpy(moves, move_history, sizeof(Move) * n);
-    const int final_kings[2] = {king_square[0], king_square[1]};
-    const int final_side = side_to_move;
+    std::memcpy(final_board, pos.board, sizeof pos.board);
+    std::memcpy(final_castle, pos.castle_word, sizeof(int) * (n + 1));
+    std::memcpy(moves, &pos.move_history[0], sizeof(Move) * n);
+    const int final_kings[2] = {pos.king_square[0], pos.king_square[1]};
+    const int final_side = pos.side_to_move;
 
     for (int i = 0; i < n; i++) unmake_move();
-    if (game_ply != 0 || castle_word[0] != final_castle[0]) return false;
+    if (pos.game_ply != 0 || pos.castle_word[0] != final_castle[0] || pos.side_to_move != (final_side ^ (n & 1)))
+        return false;
 
-    int side = final_side ^ (n & 1);
     for (int i = 0; i < n; i++) {
-        side_to_move = side;
-        if (!is_generated_legal_move(moves[i], side)) return false;
+        if (!is_generated_legal_move(moves[i], pos.side_to_move)) return false;
         make_move(moves[i]);
-        if (castle_word[i + 1] != final_castle[i + 1]) return false;
-        side ^= 1;
+        if (pos.castle_word[i + 1] != final_castle[i + 1]) return false;
     }
-    side_to_move = final_side;
-    return game_ply == n && std::memcmp(board, final_board, sizeof board) == 0 &&
-           king_square[0] == final_kings[0] && king_square[1] == final_kings[1];
+    return pos.game_ply == n && pos.side_to_move == final_side &&
+           std::memcmp(pos.board, final_board, sizeof pos.board) == 0 &&
+           pos.king_square[0] == final_kings[0] && pos.king_square[1] == final_kings[1];
 }
 
 inline void check_game_replays() {

@@ -22,14 +22,14 @@
 
 namespace {
 
-struct Position {
+struct Sample {
     const char* ranks;  // 64 characters from a8 to h1, rank 8 first: PNBRQK White, pnbrqk Black, "." empty
     int side;           // side to move after the moves below
     const char* moves;  // coordinate moves played from the placement (blank-separated), for en passant
 };
 
 // White to move unless said otherwise.
-const Position POSITIONS[] = {
+const Sample POSITIONS[] = {
     // The start position, both sides to move.
     {"rnbqkbnr" "pppppppp" "........" "........" "........" "........" "PPPPPPPP" "RNBQKBNR", WHITE, ""},
     {"rnbqkbnr" "pppppppp" "........" "........" "........" "........" "PPPPPPPP" "RNBQKBNR", BLACK, "e2e4"},
@@ -76,15 +76,15 @@ int piece_of_char(char c) {
     }
 }
 
-void set_up(const Position& p) {
-    for (int i = 0; i < 64; i++) board[(7 - i / 8) * 8 + i % 8] = piece_of_char(p.ranks[i]);
+void set_up(const Sample& p) {
+    for (int i = 0; i < 64; i++) pos.board[(7 - i / 8) * 8 + i % 8] = piece_of_char(p.ranks[i]);
     // A stale king square from the last input must not leak into this one.
-    king_square[WHITE] = E1;
-    king_square[BLACK] = E8;
+    pos.king_square[WHITE] = E1;
+    pos.king_square[BLACK] = E8;
     setup_position();
     int moves = 0;
     for (const char* m = p.moves; *m != '\0'; m++) moves += *m != ' ' && (m == p.moves || m[-1] == ' ');
-    side_to_move = p.side ^ (moves & 1);
+    pos.side_to_move = p.side ^ (moves & 1);
     const char* m = p.moves;
     while (*m != '\0') {
         if (*m == ' ') {
@@ -95,13 +95,12 @@ void set_up(const Position& p) {
         Move move{};
         if (!parse_move(text, &move)) std::abort();  // the table above is wrong
         make_move(move);
-        side_to_move ^= 1;
         m += 4;
     }
 }
 
 struct Snapshot {
-    int board[64];
+    int squares[64];
     int kings[2];
     int ply;
     int side;
@@ -109,19 +108,19 @@ struct Snapshot {
     Move history[HISTORY_SIZE];
 
     void take() {
-        std::memcpy(board, ::board, sizeof board);
-        kings[0] = king_square[0];
-        kings[1] = king_square[1];
-        ply = game_ply;
-        side = side_to_move;
-        std::memcpy(castle, castle_word, sizeof(int) * (ply + 1));
-        std::memcpy(history, move_history, sizeof(Move) * ply);
+        std::memcpy(squares, pos.board, sizeof squares);
+        kings[0] = pos.king_square[0];
+        kings[1] = pos.king_square[1];
+        ply = pos.game_ply;
+        side = pos.side_to_move;
+        std::memcpy(castle, pos.castle_word, sizeof(int) * (ply + 1));
+        std::memcpy(history, &pos.move_history[0], sizeof(Move) * ply);
     }
     bool same() const {
-        return std::memcmp(board, ::board, sizeof board) == 0 && kings[0] == king_square[0] &&
-               kings[1] == king_square[1] && ply == game_ply && side == side_to_move &&
-               std::memcmp(castle, castle_word, sizeof(int) * (ply + 1)) == 0 &&
-               std::memcmp(history, move_history, sizeof(Move) * ply) == 0;
+        return std::memcmp(squares, pos.board, sizeof squares) == 0 && kings[0] == pos.king_square[0] &&
+               kings[1] == pos.king_square[1] && ply == pos.game_ply && side == pos.side_to_move &&
+               std::memcmp(castle, pos.castle_word, sizeof(int) * (ply + 1)) == 0 &&
+               std::memcmp(history, &pos.move_history[0], sizeof(Move) * ply) == 0;
     }
 };
 
@@ -129,12 +128,12 @@ Snapshot before;
 
 // What making m must do to its squares.
 void check_made(Move m) {
-    FUZZ_CHECK(board[m.from] == EMPTY || (m.flags & MOVE_CASTLE_MASK) != 0);
+    FUZZ_CHECK(pos.board[m.from] == EMPTY || (m.flags & MOVE_CASTLE_MASK) != 0);
     const int arrived = (m.flags & MOVE_PROMOTION_MASK) ? m.promoted : m.piece;
-    FUZZ_CHECK(board[m.to] == arrived);
-    if (m.flags & MOVE_EN_PASSANT) FUZZ_CHECK(board[m.ep_square] == EMPTY);
-    FUZZ_CHECK(game_ply == before.ply + 1);
-    FUZZ_CHECK(fuzz::identical(move_history[game_ply - 1], m));
+    FUZZ_CHECK(pos.board[m.to] == arrived);
+    if (m.flags & MOVE_EN_PASSANT) FUZZ_CHECK(pos.board[m.ep_square] == EMPTY);
+    FUZZ_CHECK(pos.game_ply == before.ply + 1);
+    FUZZ_CHECK(fuzz::identical(pos.move_history[pos.game_ply - 1], m));
 }
 
 }  // namespace
@@ -167,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(parsed == 1);
     FUZZ_CHECK(before.same());
-    FUZZ_CHECK(fuzz::is_generated_legal_move(m, side_to_move));
+    FUZZ_CHECK(fuzz::is_generated_legal_move(m, pos.side_to_move));
 
     make_move(m);
     check_made(m);

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     original_dir_fd = open(".", O_RDONLY | O_DIRECTORY);
     if (book_dir_fd < 0 || original_dir_fd < 0) std::abort();
 
-    std::memcpy(initial_king_table, king_endgame_table, sizeof initial_king_table);
+    std::memcpy(initial_king_table, evaluation.king_endgame_table, sizeof initial_king_table);
     return 0;
 }
 
@@ -137,14 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char arg0[] = "velmarch", arg1[] = "-h", arg2[] = "98304";
     char* argv[] = {arg0, arg1, arg2, nullptr};
     parse_options(3, argv);
-    max_depth = FUZZ_DEPTH;
-    move_time_budget = FUZZ_TIME_BUDGET;
+    settings.max_depth = FUZZ_DEPTH;
+    settings.move_time_budget = FUZZ_TIME_BUDGET;
     // Process-wide state that a new game keeps: back to its start-up value,
     // so that every input runs alone.
-    std::memcpy(king_endgame_table, initial_king_table, sizeof king_endgame_table);
-    game_phase = 0;
+    std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof evaluation.king_endgame_table);
+    evaluation.game_phase = 0;
     opponent_name[0] = '\0';
-    book_line_count = 0;
+    book.book_line_count = 0;
     reset_xboard2();  // an earlier input may have switched to version 2
     if (!init_engine()) std::abort();
     new_game();
@@ -160,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fchdir(original_dir_fd) != 0) std::abort();
 
     FUZZ_CHECK(code == 1);  // the end of the input ends the loop as "quit" does
-    FUZZ_CHECK(max_depth <= 64);
-    FUZZ_CHECK(in_book == 0 || in_book == 1);
-    FUZZ_CHECK(book_line_count >= 0 && book_line_count <= BOOK_MAX_LINES);
+    FUZZ_CHECK(settings.max_depth <= 64);
+    FUZZ_CHECK(book.in_book == 0 || book.in_book == 1);
+    FUZZ_CHECK(book.book_line_count >= 0 && book.book_line_count <= BOOK_MAX_LINES);
     FUZZ_CHECK(std::memchr(opponent_name, '\0', sizeof opponent_name) != nullptr);
     if (ends_inside_edit(data, size)) {
         // The edit was cut off before its "." set the position up: the board

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
     input_memfd = memfd_create("velmarch-fuzz-uci-input", 0);
     if (input_memfd < 0) std::abort();
-    std::memcpy(initial_king_table, king_endgame_table, sizeof initial_king_table);
+    std::memcpy(initial_king_table, evaluation.king_endgame_table, sizeof initial_king_table);
     return 0;
 }
 
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char arg0[] = "velmarch", arg1[] = "-h", arg2[] = "98304", arg3[] = "-n";
     char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
     parse_options(4, argv);
-    std::memcpy(king_endgame_table, initial_king_table, sizeof king_endgame_table);
-    game_phase = 0;
+    std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof evaluation.king_endgame_table);
+    evaluation.game_phase = 0;
     if (!init_engine()) std::abort();
     new_game();
 
@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int code = uci_loop();
 
     FUZZ_CHECK(code == 0);  // the end of the input ends the loop as "quit" does
-    FUZZ_CHECK(search_time_limit == NO_TIME_LIMIT && search_node_limit == NO_NODE_LIMIT);
-    FUZZ_CHECK(max_depth <= 64);
-    FUZZ_CHECK(hash_bytes >= MIN_HASH_BYTES && hash_bytes <= MAX_HASH_BYTES);
+    FUZZ_CHECK(search_time_limit == NO_TIME_LIMIT);  // the limits of a go live in its search context alone
+    FUZZ_CHECK(settings.max_depth <= 64);
+    FUZZ_CHECK(settings.hash_bytes >= MIN_HASH_BYTES && settings.hash_bytes <= MAX_HASH_BYTES);
     fuzz::check_game_replays();
     return 0;
 }

@@ -68,7 +68,7 @@ inline std::string engine_differs_from_oracle() {
         if (!difference.empty()) return difference;
 
         const KingSafety safety = king_safety(side);
-        if ((safety.checkers != 0) != attacked(king_square[side], side)) return "king_safety checkers";
+        if ((safety.checkers != 0) != attacked(pos.king_square[side], side)) return "king_safety checkers";
         std::vector<Move> legal;
         for (const Move& m : pseudo) {
             const bool illegal = leaves_king_attacked(m, side);
@@ -97,15 +97,15 @@ inline std::string engine_differs_from_oracle() {
 
     // Every legal move of the side to move is made and taken back exactly.
     int before[64];
-    std::memcpy(before, board, sizeof board);
-    const int kings[2] = {king_square[0], king_square[1]};
-    for (const Move& m : legal_moves(side_to_move)) {
-        if (game_ply + 1 >= HISTORY_SIZE) break;
+    std::memcpy(before, pos.board, sizeof pos.board);
+    const int kings[2] = {pos.king_square[0], pos.king_square[1]};
+    for (const Move& m : legal_moves(pos.side_to_move)) {
+        if (pos.game_ply + 1 >= HISTORY_SIZE) break;
         make_move(m);
         const bool ok = board_is_ok();
         unmake_move();
         if (!ok) return "board_is_ok() after " + describe(m);
-        if (std::memcmp(before, board, sizeof board) != 0 || kings[0] != king_square[0] || kings[1] != king_square[1])
+        if (std::memcmp(before, pos.board, sizeof pos.board) != 0 || kings[0] != pos.king_square[0] || kings[1] != pos.king_square[1])
             return "unmake_move after " + describe(m);
         if (!board_is_ok()) return "board_is_ok() after taking back " + describe(m);
     }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plain reference the engine's move generation, attack test and
-// evaluation are checked against: every answer found by walking board[]
+// evaluation are checked against: every answer found by walking pos.board[]
 // square by square, with its own step lists. Nothing here calls or reads the
 // engine's geometry, piece sets, generators, attack test or evaluation tables;
-// it reads only the position (board, king_square, castle_word,
-// move_history), the working weights and the king table.
+// it reads only the position (board, pos.king_square, pos.castle_word,
+// pos.move_history), the working weights and the king table.
 #pragma once
 
 #include <vector>
@@ -59,7 +59,7 @@ inline bool attacked_on(const int* b, int square, int sign) {
 }
 
 // is_attacked(square, side): attacked by side's opponent on the current board.
-inline bool attacked(int square, int side) { return attacked_on(board, square, side == WHITE ? -1 : 1); }
+inline bool attacked(int square, int side) { return attacked_on(pos.board, square, side == WHITE ? -1 : 1); }
 
 inline Move move_of(int from, int to, int piece, int captured, int flags, int promoted = 0, int ep = 0) {
     return Move{static_cast<uint8_t>(from),     static_cast<uint8_t>(to),       static_cast<int8_t>(piece),
@@ -74,13 +74,13 @@ inline Move move_of(int from, int to, int piece, int captured, int flags, int pr
 inline std::vector<Move> pseudo_moves(int side) {
     std::vector<Move> out;
     const int sign = side == WHITE ? 1 : -1;
-    const Move previous = move_history[game_ply - 1];
+    const Move previous = pos.move_history[pos.game_ply - 1];
     const int double_push_to = (previous.flags & MOVE_DOUBLE_PUSH) ? previous.to : -1;
-    const int rights = castle_word[game_ply];
-    auto enemy = [&](int square) { return board[square] * sign < 0; };
+    const int rights = pos.castle_word[pos.game_ply];
+    auto enemy = [&](int square) { return pos.board[square] * sign < 0; };
 
     for (int from = 0; from < 64; from++) {
-        const int piece = board[from];
+        const int piece = pos.board[from];
         const int kind = piece * sign;
         if (kind < PAWN || kind > KING) continue;
         const int file = from % 8, rank = from / 8;
@@ -102,24 +102,24 @@ inline std::vector<Move> pseudo_moves(int side) {
                 }
             };
             const int ahead = from + 8 * sign;
-            if (board[ahead] == EMPTY) {
+            if (pos.board[ahead] == EMPTY) {
                 add_pawn_move(ahead, EMPTY, 0);
-                if (!promoting && relative_rank == 1 && board[ahead + 8 * sign] == EMPTY)
+                if (!promoting && relative_rank == 1 && pos.board[ahead + 8 * sign] == EMPTY)
                     out.push_back(move_of(from, ahead + 8 * sign, piece, EMPTY, MOVE_DOUBLE_PUSH));
             }
             for (int toward : {1, -1}) {  // the h-file first
                 if ((toward > 0 && file == 7) || (toward < 0 && file == 0)) continue;
                 const int to = ahead + toward;
-                if (enemy(to)) add_pawn_move(to, board[to], MOVE_CAPTURE);
-                if (relative_rank == 4 && double_push_to == from + toward && board[from + toward] == -piece)
+                if (enemy(to)) add_pawn_move(to, pos.board[to], MOVE_CAPTURE);
+                if (relative_rank == 4 && double_push_to == from + toward && pos.board[from + toward] == -piece)
                     out.push_back(move_of(from, to, piece, -piece, MOVE_EN_PASSANT | MOVE_CAPTURE, 0, from + toward));
             }
             continue;
         }
         auto add_step = [&](int to) {
             if (to < 0) return;
-            if (board[to] == EMPTY) out.push_back(move_of(from, to, piece, EMPTY, 0));
-            else if (enemy(to)) out.push_back(move_of(from, to, piece, board[to], MOVE_CAPTURE));
+            if (pos.board[to] == EMPTY) out.push_back(move_of(from, to, piece, EMPTY, 0));
+            else if (enemy(to)) out.push_back(move_of(from, to, piece, pos.board[to], MOVE_CAPTURE));
         };
         if (kind == KNIGHT)
             for (Step s : KNIGHT_STEPS) add_step(step_from(from, s));
@@ -128,7 +128,7 @@ inline std::vector<Move> pseudo_moves(int side) {
             for (int d = first; d <= last; d++) {
                 for (int to = step_from(from, LINES[d]); to >= 0; to = step_from(to, LINES[d])) {
                     add_step(to);
-                    if (board[to] != EMPTY) break;
+                    if (pos.board[to] != EMPTY) break;
                 }
             }
         }
@@ -140,13 +140,13 @@ inline std::vector<Move> pseudo_moves(int side) {
             // empty, rook on h, e f g not attacked.
             const int long_right = sign > 0 ? NO_CASTLE_WHITE_LONG : NO_CASTLE_BLACK_LONG;
             const int short_right = sign > 0 ? NO_CASTLE_WHITE_SHORT : NO_CASTLE_BLACK_SHORT;
-            if (!(rights & long_right) && board[home - 1] == EMPTY && board[home - 2] == EMPTY &&
-                board[home - 3] == EMPTY && board[home - 4] == sign * ROOK && !attacked(home, side) &&
+            if (!(rights & long_right) && pos.board[home - 1] == EMPTY && pos.board[home - 2] == EMPTY &&
+                pos.board[home - 3] == EMPTY && pos.board[home - 4] == sign * ROOK && !attacked(home, side) &&
                 !attacked(home - 1, side) && !attacked(home - 2, side))
                 out.push_back(move_of(home, home - 2, piece, EMPTY,
                                       sign > 0 ? MOVE_CASTLE_WHITE_LONG : MOVE_CASTLE_BLACK_LONG));
-            if (!(rights & short_right) && board[home + 1] == EMPTY && board[home + 2] == EMPTY &&
-                board[home + 3] == sign * ROOK && !attacked(home, side) && !attacked(home + 1, side) &&
+            if (!(rights & short_right) && pos.board[home + 1] == EMPTY && pos.board[home + 2] == EMPTY &&
+                pos.board[home + 3] == sign * ROOK && !attacked(home, side) && !attacked(home + 1, side) &&
                 !attacked(home + 2, side))
                 out.push_back(move_of(home, home + 2, piece, EMPTY,
                                       sign > 0 ? MOVE_CASTLE_WHITE_SHORT : MOVE_CASTLE_BLACK_SHORT));
@@ -156,10 +156,10 @@ inline std::vector<Move> pseudo_moves(int side) {
 }
 
 // Does side's move m leave side's king attacked? The move is played on a copy
-// of the board; the king is found where make_move leaves king_square.
+// of the board; the king is found where make_move leaves pos.king_square.
 inline bool leaves_king_attacked(Move m, int side) {
     int b[64];
-    for (int s = 0; s < 64; s++) b[s] = board[s];
+    for (int s = 0; s < 64; s++) b[s] = pos.board[s];
     b[m.from] = EMPTY;
     b[m.to] = (m.flags & MOVE_PROMOTION_MASK) ? m.promoted : m.piece;
     if (m.flags & MOVE_EN_PASSANT) b[m.ep_square] = EMPTY;
@@ -173,7 +173,7 @@ inline bool leaves_king_attacked(Move m, int side) {
             b[r[1]] = EMPTY;
         }
     const int own_king = side == WHITE ? KING : -KING;
-    const int king = m.piece == own_king ? m.to : king_square[side];
+    const int king = m.piece == own_king ? m.to : pos.king_square[side];
     return attacked_on(b, king, side == WHITE ? -1 : 1);
 }
 
@@ -191,7 +191,7 @@ inline std::vector<Move> legal_moves(int side) {
 inline int count_attacks(int sign, int counts[64]) {
     int material = 0;
     for (int from = 0; from < 64; from++) {
-        const int kind = board[from] * sign;
+        const int kind = pos.board[from] * sign;
         if (kind < PAWN || kind > KING) continue;
         static constexpr int value[7] = {0, 100, 324, 325, 480, 950, 0};
         static constexpr int increment[7] = {0, 5, 3, 3, 3, 1, 1};
@@ -211,25 +211,25 @@ inline int count_attacks(int sign, int counts[64]) {
             for (int d = first; d <= last; d++)
                 for (int to = step_from(from, LINES[d]); to >= 0; to = step_from(to, LINES[d])) {
                     counts[to] += increment[kind];
-                    if (board[to] != EMPTY) break;
+                    if (pos.board[to] != EMPTY) break;
                 }
         }
     }
     return material;
 }
 
-// The evaluation by its definition, from side_to_move's view: material, the
+// The evaluation by its definition, from pos.side_to_move's view: material, the
 // attack counts dotted with the working weights, and the king placement
 // scaled by 5 * phase^2.
 inline int evaluate() {
     int white[64] = {}, black[64] = {};
     const int material = count_attacks(1, white) - count_attacks(-1, black);
     int control = 0;
-    for (int s = 0; s < 64; s++) control += white_attack_weight[s] * white[s] - black_attack_weight[s] * black[s];
-    const int factor = 5 * game_phase * game_phase;
-    const int kings = factor * (king_endgame_table[king_square[WHITE]] - king_endgame_table[king_square[BLACK]]);
+    for (int s = 0; s < 64; s++) control += evaluation.white_attack_weight[s] * white[s] - evaluation.black_attack_weight[s] * black[s];
+    const int factor = 5 * evaluation.game_phase * evaluation.game_phase;
+    const int kings = factor * (evaluation.king_endgame_table[pos.king_square[WHITE]] - evaluation.king_endgame_table[pos.king_square[BLACK]]);
     const int score = material + control + kings;
-    return side_to_move == WHITE ? score : -score;
+    return pos.side_to_move == WHITE ? score : -score;
 }
 
 }  // namespace oracle

@@ -43,13 +43,13 @@ TEST_F(AttackTest, BlackPawnsMirror) {
 // pawns never ranks 7 and 8, and every square is asked without reading off
 // the board.
 TEST_F(AttackTest, PawnsOnBackRanks) {
-    for (int& sq : board) sq = EMPTY;
-    for (int s = A1; s <= H2; s++) board[s] = PAWN;
-    for (int s = A7; s <= H8; s++) board[s] = -PAWN;
-    board[A8] = PAWN;
-    board[H8] = PAWN;
-    board[A1] = -PAWN;
-    board[H1] = -PAWN;
+    for (int& sq : pos.board) sq = EMPTY;
+    for (int s = A1; s <= H2; s++) pos.board[s] = PAWN;
+    for (int s = A7; s <= H8; s++) pos.board[s] = -PAWN;
+    pos.board[A8] = PAWN;
+    pos.board[H8] = PAWN;
+    pos.board[A1] = -PAWN;
+    pos.board[H1] = -PAWN;
     collect_position_sets();
     for (int s = A1; s <= H2; s++) EXPECT_EQ(is_attacked(s, BLACK), 0) << s;
     for (int s = A7; s <= H8; s++) EXPECT_EQ(is_attacked(s, WHITE), 0) << s;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 void BoardFixture::place_fen(const char* fen) {
-    for (int& sq : board) sq = EMPTY;
+    for (int& sq : pos.board) sq = EMPTY;
     const char* p = fen;
     for (int rank = 7, file = 0; *p != '\0' && *p != ' '; p++) {
         if (*p == '/') {
@@ -21,11 +21,11 @@ void BoardFixture::place_fen(const char* fen) {
             ASSERT_NE(found, nullptr) << fen;
             ASSERT_TRUE(rank >= 0 && file < 8) << fen;
             const int type = static_cast<int>(found - letters) + 1;
-            board[rank * 8 + file++] = lower == *p ? -type : type;
+            pos.board[rank * 8 + file++] = lower == *p ? -type : type;
         }
     }
-    side_to_move = p[0] == ' ' && p[1] == 'b' ? BLACK : WHITE;
+    pos.side_to_move = p[0] == ' ' && p[1] == 'b' ? BLACK : WHITE;
     setup_position();
-    castle_word[0] = NO_CASTLE_WHITE | NO_CASTLE_BLACK;
+    pos.castle_word[0] = NO_CASTLE_WHITE | NO_CASTLE_BLACK;
     game_position_changed();
 }

@@ -31,19 +31,24 @@ struct PositionSnapshot {
     int kings[2];
     int ply;
     int castle;
+    int side;
+    uint64_t key;
 
     static PositionSnapshot take() {
         PositionSnapshot s;
-        std::memcpy(s.squares, board, sizeof board);
-        s.kings[0] = king_square[0];
-        s.kings[1] = king_square[1];
-        s.ply = game_ply;
-        s.castle = castle_word[game_ply];
+        std::memcpy(s.squares, pos.board, sizeof pos.board);
+        s.kings[0] = pos.king_square[0];
+        s.kings[1] = pos.king_square[1];
+        s.ply = pos.game_ply;
+        s.castle = pos.castle_word[pos.game_ply];
+        s.side = pos.side_to_move;
+        s.key = position_key();
         return s;
     }
     bool operator==(const PositionSnapshot& o) const {
         return std::memcmp(squares, o.squares, sizeof squares) == 0 && kings[0] == o.kings[0] &&
-               kings[1] == o.kings[1] && ply == o.ply && castle == o.castle;
+               kings[1] == o.kings[1] && ply == o.ply && castle == o.castle &&
+               side == o.side && key == o.key;
     }
 };
 
@@ -52,15 +57,15 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         dev_init(1 << 20);
-        show_board = 0;
+        settings.show_board = 0;
         search_ply = 0;
-        side_to_move = WHITE;
+        pos.side_to_move = WHITE;
     }
 
     // An edited position: exactly these pieces, then setup_position().
     static void place(std::initializer_list<Placed> pieces) {
-        for (int& sq : board) sq = EMPTY;
-        for (const Placed& p : pieces) board[p.square] = p.piece;
+        for (int& sq : pos.board) sq = EMPTY;
+        for (const Placed& p : pieces) pos.board[p.square] = p.piece;
         setup_position();
         game_position_changed();
     }

@@ -10,24 +10,24 @@ namespace {
 class BoardTest : public BoardFixture {};
 
 void start_position() {
-    for (int s = 0; s < 64; s++) board[s] = initial_board[s];
+    for (int s = 0; s < 64; s++) pos.board[s] = initial_board[s];
     setup_position();
 }
 
 TEST_F(BoardTest, StartPositionSetUp) {
-    game_ply = 7;
-    castle_word[500] = 0x3F;
-    castle_word[HISTORY_SIZE - 1] = 0x3F;
+    pos.game_ply = 7;
+    pos.castle_word[500] = 0x3F;
+    pos.castle_word[HISTORY_SIZE - 1] = 0x3F;
     start_position();
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(castle_word[0], 0);
-    EXPECT_EQ(king_square[WHITE], E1);
-    EXPECT_EQ(king_square[BLACK], E8);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.castle_word[0], 0);
+    EXPECT_EQ(pos.king_square[WHITE], E1);
+    EXPECT_EQ(pos.king_square[BLACK], E8);
     // The whole castle word history is cleared, not just the first entry.
-    EXPECT_EQ(castle_word[500], 0);
-    EXPECT_EQ(castle_word[HISTORY_SIZE - 1], 0);
+    EXPECT_EQ(pos.castle_word[500], 0);
+    EXPECT_EQ(pos.castle_word[HISTORY_SIZE - 1], 0);
     // The slot before the history proper is the empty move.
-    EXPECT_EQ(move_bits(move_history[-1]), 0u);
+    EXPECT_EQ(move_bits(pos.move_history[-1]), 0u);
 }
 
 TEST_F(BoardTest, CastleWordFromPlacement) {
@@ -50,27 +50,27 @@ TEST_F(BoardTest, CastleWordFromPlacement) {
     };
     for (const Case& c : cases) {
         place(c.pieces);
-        EXPECT_EQ(castle_word[0], c.expected) << c.what;
+        EXPECT_EQ(pos.castle_word[0], c.expected) << c.what;
     }
 }
 
 TEST_F(BoardTest, ClearBoardKeepsKingSquaresAndDropsAllRights) {
     place({{C2, KING}, {G7, -KING}});
     clear_board();
-    EXPECT_EQ(castle_word[0], 0x0F);
-    EXPECT_EQ(king_square[WHITE], C2);
-    EXPECT_EQ(king_square[BLACK], G7);
-    for (int s = 0; s < 64; s++) EXPECT_EQ(board[s], EMPTY);
+    EXPECT_EQ(pos.castle_word[0], 0x0F);
+    EXPECT_EQ(pos.king_square[WHITE], C2);
+    EXPECT_EQ(pos.king_square[BLACK], G7);
+    for (int s = 0; s < 64; s++) EXPECT_EQ(pos.board[s], EMPTY);
 }
 
 TEST_F(BoardTest, LastKingFoundWins) {
     place({{B1, KING}, {G1, KING}, {A8, -KING}, {C8, -KING}});
-    EXPECT_EQ(king_square[WHITE], G1);
-    EXPECT_EQ(king_square[BLACK], C8);
+    EXPECT_EQ(pos.king_square[WHITE], G1);
+    EXPECT_EQ(pos.king_square[BLACK], C8);
 }
 
 TEST_F(BoardTest, PrintsStartPositionWhenAsked) {
-    show_board = 1;
+    settings.show_board = 1;
     testing::internal::CaptureStdout();
     start_position();
     game_position_changed();  // what follows a set-up in the game prints the board
@@ -88,7 +88,7 @@ TEST_F(BoardTest, PrintsStartPositionWhenAsked) {
 }
 
 TEST_F(BoardTest, PrintsNothingWhenOff) {
-    show_board = 0;
+    settings.show_board = 0;
     start_position();
     testing::internal::CaptureStdout();
     print_board();

@@ -44,15 +44,14 @@ protected:
         std::fclose(f);
     }
     bool entry_is(int ply, int j, const char* move) {
-        return book_moves[ply][j].from == square(move) && book_moves[ply][j].to == square(move + 2);
+        return book.book_moves[ply][j].from == square(move) && book.book_moves[ply][j].to == square(move + 2);
     }
     // Plays a move of the game the way the interpreter does.
     void play(const char* text) {
         Move m{};
         ASSERT_TRUE(parse_move(text, &m)) << text;
         make_move(m);
-        if (in_book) filter_book_lines();
-        side_to_move ^= 1;
+        if (book.in_book) filter_book_lines();
     }
     std::string listing() {
         ::testing::internal::CaptureStdout();
@@ -64,29 +63,29 @@ protected:
 
 TEST_F(BookTest, LinesAndTerminators) {
     load(line({"e2e4", "e7e5", "g1f3"}) + line({"d2d4"}) + std::string("\x7f", 1) + pairs({"c2c4"}) + "\x55");
-    ASSERT_EQ(book_line_count, 4);
+    ASSERT_EQ(book.book_line_count, 4);
     EXPECT_TRUE(entry_is(0, 0, "e2e4"));
     EXPECT_TRUE(entry_is(2, 0, "g1f3"));
     EXPECT_TRUE(book_entry_ends_line(3, 0));
-    EXPECT_EQ(book_moves[3][0].from, 0x40) << "the terminator is kept as the end marker";
+    EXPECT_EQ(book.book_moves[3][0].from, 0x40) << "the terminator is kept as the end marker";
     EXPECT_TRUE(entry_is(0, 1, "d2d4"));
     EXPECT_TRUE(book_entry_ends_line(1, 1));
     EXPECT_TRUE(book_entry_ends_line(0, 2)) << "a terminator alone is an empty line";
     EXPECT_TRUE(entry_is(0, 3, "c2c4"));
-    EXPECT_EQ(book_moves[1][3].from, 0x55);
+    EXPECT_EQ(book.book_moves[1][3].from, 0x55);
 }
 
 TEST_F(BookTest, HighBytesAndToBytesAreNoTerminators) {
     // 0x80 as a from byte and 0x40 as a to byte are read as a pair.
     load(std::string("\x80\x40", 2) + pairs({"e2e4"}) + std::string("\x0c\x41\x3f\x7f\x40", 5));
-    ASSERT_EQ(book_line_count, 1);
-    EXPECT_EQ(book_moves[0][0].from, -128);
-    EXPECT_EQ(book_moves[0][0].to, 0x40);
+    ASSERT_EQ(book.book_line_count, 1);
+    EXPECT_EQ(book.book_moves[0][0].from, -128);
+    EXPECT_EQ(book.book_moves[0][0].to, 0x40);
     EXPECT_FALSE(book_entry_ends_line(0, 0));
     EXPECT_TRUE(entry_is(1, 0, "e2e4"));
-    EXPECT_EQ(book_moves[2][0].to, 0x41);
-    EXPECT_EQ(book_moves[3][0].from, 0x3f);
-    EXPECT_EQ(book_moves[3][0].to, 0x7f);
+    EXPECT_EQ(book.book_moves[2][0].to, 0x41);
+    EXPECT_EQ(book.book_moves[3][0].from, 0x3f);
+    EXPECT_EQ(book.book_moves[3][0].to, 0x7f);
     EXPECT_TRUE(book_entry_ends_line(4, 0));
 }
 
@@ -100,17 +99,17 @@ TEST_F(BookTest, CutOffLastLineIsDropped) {
     };
     for (const auto& c : cases) {
         load(complete + c.tail);
-        EXPECT_EQ(book_line_count, c.count) << c.tail.size();
+        EXPECT_EQ(book.book_line_count, c.count) << c.tail.size();
     }
     load("");
-    EXPECT_EQ(book_line_count, 0);
+    EXPECT_EQ(book.book_line_count, 0);
 }
 
 TEST_F(BookTest, LongLinesKeepSixtyPliesAndEndAtNineHundredPairs) {
     std::string seventy;
     for (int k = 0; k < 70; k++) seventy += pairs({k % 2 ? "g8f6" : "g1f3"});
     load(seventy + '\x40' + line({"a2a3"}));
-    ASSERT_EQ(book_line_count, 2);
+    ASSERT_EQ(book.book_line_count, 2);
     EXPECT_TRUE(entry_is(59, 0, "g8f6"));
     EXPECT_TRUE(book_entry_ends_line(60, 0));
     EXPECT_TRUE(entry_is(0, 1, "a2a3"));
@@ -119,20 +118,20 @@ TEST_F(BookTest, LongLinesKeepSixtyPliesAndEndAtNineHundredPairs) {
     std::string long_line;
     for (int k = 0; k < BOOK_MAX_LINE_MOVES; k++) long_line += pairs({"b1c3"});
     load(long_line + line({"h2h3"}) + long_line);
-    ASSERT_EQ(book_line_count, 3);
+    ASSERT_EQ(book.book_line_count, 3);
     EXPECT_TRUE(entry_is(0, 1, "h2h3"));
     EXPECT_TRUE(entry_is(59, 2, "b1c3"));
     load(long_line.substr(0, long_line.size() - 1));
-    EXPECT_EQ(book_line_count, 0);
+    EXPECT_EQ(book.book_line_count, 0);
 }
 
 TEST_F(BookTest, AtMostThreeThousandLines) {
     std::string many;
     for (int k = 0; k < 2999; k++) many += line({"e2e4"});
     load(many);
-    EXPECT_EQ(book_line_count, 2999);
+    EXPECT_EQ(book.book_line_count, 2999);
     load(many + line({"d2d4"}) + line({"c2c4"}) + line({"g1f3"}));
-    EXPECT_EQ(book_line_count, 3000);
+    EXPECT_EQ(book.book_line_count, 3000);
     EXPECT_TRUE(entry_is(0, 2999, "d2d4"));
 }
 
@@ -166,32 +165,32 @@ TEST_F(BookTest, ReadErrorCountsOnlyCompleteLines) {
         load_book_from(f);
         std::fclose(f);
         const int complete = (fail_at >= 5) + (fail_at >= 10) + (fail_at >= 13);
-        EXPECT_EQ(book_line_count, complete) << "error after " << fail_at << " bytes";
+        EXPECT_EQ(book.book_line_count, complete) << "error after " << fail_at << " bytes";
     }
 }
 
 TEST_F(BookTest, FilterFollowsTheGameAndComesBackAfterATakeBack) {
     load(line({"e2e4", "e7e5"}) + line({"d2d4", "d7d5"}) + line({"e2e4", "c7c5"}) + line({"e2e4"}));
-    in_book = 0;
+    book.in_book = 0;
     filter_book_lines();
-    EXPECT_EQ(in_book, 1) << "the filter sets in_book";
-    EXPECT_EQ(book_line_alive[0] + book_line_alive[1] + book_line_alive[2] + book_line_alive[3], 4);
+    EXPECT_EQ(book.in_book, 1) << "the filter sets book.in_book";
+    EXPECT_EQ(book.book_line_alive[0] + book.book_line_alive[1] + book.book_line_alive[2] + book.book_line_alive[3], 4);
 
     play("e2e4");
-    EXPECT_EQ(book_line_alive[0], 1);
-    EXPECT_EQ(book_line_alive[1], 0);
-    EXPECT_EQ(book_line_alive[2], 1);
-    EXPECT_EQ(book_line_alive[3], 1);
+    EXPECT_EQ(book.book_line_alive[0], 1);
+    EXPECT_EQ(book.book_line_alive[1], 0);
+    EXPECT_EQ(book.book_line_alive[2], 1);
+    EXPECT_EQ(book.book_line_alive[3], 1);
     play("e7e5");
-    EXPECT_EQ(book_line_alive[0], 1);
-    EXPECT_EQ(book_line_alive[2], 0);
-    EXPECT_EQ(book_line_alive[3], 0) << "the line has ended";
+    EXPECT_EQ(book.book_line_alive[0], 1);
+    EXPECT_EQ(book.book_line_alive[2], 0);
+    EXPECT_EQ(book.book_line_alive[3], 0) << "the line has ended";
 
     unmake_move();
     unmake_move();
     filter_book_lines();
-    EXPECT_EQ(book_line_alive[1], 1);
-    EXPECT_EQ(book_line_alive[3], 1);
+    EXPECT_EQ(book.book_line_alive[1], 1);
+    EXPECT_EQ(book.book_line_alive[3], 1);
 }
 
 TEST_F(BookTest, PlayedMoveIsAnnouncedMadeAndFiltered) {
@@ -205,18 +204,18 @@ TEST_F(BookTest, PlayedMoveIsAnnouncedMadeAndFiltered) {
         ::testing::internal::CaptureStdout();
         play_book_move();
         const std::string out = ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(in_book, 1);
-        ASSERT_EQ(game_ply, 1);
-        ASSERT_EQ(side_to_move, BLACK);
+        ASSERT_EQ(book.in_book, 1);
+        ASSERT_EQ(pos.game_ply, 1);
+        ASSERT_EQ(pos.side_to_move, BLACK);
         if (out == "1. ... e2e4 \n") {
             e4++;
-            EXPECT_EQ(board[E4], PAWN);
-            EXPECT_EQ(book_line_alive[1], 0);
+            EXPECT_EQ(pos.board[E4], PAWN);
+            EXPECT_EQ(book.book_line_alive[1], 0);
         } else {
             ASSERT_EQ(out, "1. ... d2d4 \n");
             d4++;
-            EXPECT_EQ(board[D4], PAWN);
-            EXPECT_EQ(book_line_alive[0] + book_line_alive[2], 0);
+            EXPECT_EQ(pos.board[D4], PAWN);
+            EXPECT_EQ(book.book_line_alive[0] + book.book_line_alive[2], 0);
         }
     }
     // Uniform over the lines: e2e4 begins two of the three.
@@ -243,9 +242,9 @@ TEST_F(BookTest, NoPlayableMoveLeavesTheBook) {
         ::testing::internal::CaptureStdout();
         play_book_move();
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(in_book, 0);
-        EXPECT_EQ(game_ply, 0);
-        EXPECT_EQ(side_to_move, WHITE);
+        EXPECT_EQ(book.in_book, 0);
+        EXPECT_EQ(pos.game_ply, 0);
+        EXPECT_EQ(pos.side_to_move, WHITE);
     }
 }
 
@@ -257,15 +256,15 @@ TEST_F(BookTest, NoLineReachesPlySixty) {
     load(bytes + '\x40');
     filter_book_lines();
     for (int k = 0; k < 60; k++) play(cycle[k % 4]);
-    ASSERT_EQ(game_ply, 60);
-    EXPECT_EQ(book_line_alive[0], 1);
+    ASSERT_EQ(pos.game_ply, 60);
+    EXPECT_EQ(book.book_line_alive[0], 1);
     ::testing::internal::CaptureStdout();
     play_book_move();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(in_book, 0);
-    in_book = 1;
+    EXPECT_EQ(book.in_book, 0);
+    book.in_book = 1;
     play(cycle[0]);
-    EXPECT_EQ(book_line_alive[0], 0);
+    EXPECT_EQ(book.book_line_alive[0], 0);
 }
 
 TEST_F(BookTest, ListingRowsAndCounts) {
@@ -284,7 +283,7 @@ TEST_F(BookTest, ListingRowsAndCounts) {
               "   f1c4     1\n"
               "   f1c4     1\n"
               "\n");
-    in_book = 0;
+    book.in_book = 0;
     EXPECT_EQ(listing(), "\n");
 }
 
@@ -317,18 +316,18 @@ TEST_F(BookTest, LoadBookReadsTheFileOfTheEngineSide) {
 
     engine_side = BLACK;
     play("e2e4");
-    load_book();
-    EXPECT_EQ(book_side, BLACK);
-    EXPECT_EQ(book_line_count, 2);
-    EXPECT_EQ(book_line_alive[0], 1);
-    EXPECT_EQ(book_line_alive[1], 0);
+    load_book(engine_side);
+    EXPECT_EQ(book.book_side, BLACK);
+    EXPECT_EQ(book.book_line_count, 2);
+    EXPECT_EQ(book.book_line_alive[0], 1);
+    EXPECT_EQ(book.book_line_alive[1], 0);
 
-    engine_side = WHITE;  // no white.bin: an empty book, in_book untouched
-    in_book = 1;
-    load_book();
-    EXPECT_EQ(book_side, WHITE);
-    EXPECT_EQ(book_line_count, 0);
-    EXPECT_EQ(in_book, 1);
+    engine_side = WHITE;  // no white.bin: an empty book, book.in_book untouched
+    book.in_book = 1;
+    load_book(engine_side);
+    EXPECT_EQ(book.book_side, WHITE);
+    EXPECT_EQ(book.book_line_count, 0);
+    EXPECT_EQ(book.in_book, 1);
 
     unlink("black.bin");
     ASSERT_EQ(chdir(old_dir), 0);

@@ -57,24 +57,24 @@ TEST_F(CommandTest, SideCommands) {
     EXPECT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(handle_command(), COMMAND_DONE);  // black acts like white
     EXPECT_EQ(engine_side, BLACK);
-    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(pos.side_to_move, WHITE);
 }
 
 TEST_F(CommandTest, SettingsCommands) {
     feed("post\nforce\nnopo\nforce\nsd 100\nforce\nsd 5\nforce\nsd\nforce\nsd -2\nforce\n"
          "level 40 5 3\nforce\nlevel 40 0:30 7\nforce\nlevel\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(post_thinking, 1);
+    EXPECT_EQ(settings.post_thinking, 1);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(post_thinking, 0);
+    EXPECT_EQ(settings.post_thinking, 0);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, 64);
+    EXPECT_EQ(settings.max_depth, 64);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, 5);
+    EXPECT_EQ(settings.max_depth, 5);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, 5);
+    EXPECT_EQ(settings.max_depth, 5);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(max_depth, -2);
+    EXPECT_EQ(settings.max_depth, -2);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(level_increment, 3);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
@@ -87,19 +87,19 @@ TEST_F(CommandTest, TimeSetsTheBudget) {
     feed("time 30000\nforce\ntime\nforce\ne2e4\ne7e5\ntime 4000\nforce\ntime\nforce\ntime 40\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(my_time, 30000);
-    EXPECT_EQ(move_time_budget, 750);
-    move_time_budget = 1;
+    EXPECT_EQ(settings.move_time_budget, 750);
+    settings.move_time_budget = 1;
     ASSERT_EQ(handle_command(), COMMAND_DONE);  // no number: recomputed from my_time
-    EXPECT_EQ(move_time_budget, 750);
+    EXPECT_EQ(settings.move_time_budget, 750);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    ASSERT_EQ(game_ply, 2);
+    ASSERT_EQ(pos.game_ply, 2);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(move_time_budget, 4000 / 38);
+    EXPECT_EQ(settings.move_time_budget, 4000 / 38);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(move_time_budget, 4000 / 38);
+    EXPECT_EQ(settings.move_time_budget, 4000 / 38);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(move_time_budget, -10);
+    EXPECT_EQ(settings.move_time_budget, -10);
 }
 
 TEST_F(CommandTest, NameIsOneBoundedWord) {
@@ -121,65 +121,65 @@ TEST_F(CommandTest, NameIsOneBoundedWord) {
 TEST_F(CommandTest, MovesUndoAndRemove) {
     feed("e2e4\ne7e5\ng1f3\nundo\nremove\nremove\nundo\nundo\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(board[E4], PAWN);
-    EXPECT_EQ(board[E2], EMPTY);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.board[E4], PAWN);
+    EXPECT_EQ(pos.board[E2], EMPTY);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    ASSERT_EQ(game_ply, 3);
+    ASSERT_EQ(pos.game_ply, 3);
     ASSERT_EQ(handle_command(), COMMAND_DONE);  // undo: one back, side flipped
-    EXPECT_EQ(game_ply, 2);
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(board[G1], KNIGHT);
+    EXPECT_EQ(pos.game_ply, 2);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.board[G1], KNIGHT);
     ASSERT_EQ(handle_command(), COMMAND_DONE);  // remove: two back, side kept
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(board[E2], PAWN);
-    EXPECT_EQ(board[E7], -PAWN);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.board[E2], PAWN);
+    EXPECT_EQ(pos.board[E7], -PAWN);
     // remove and undo with nothing to take back are rejected: the next line.
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(engine_side, -1) << "remove, undo and undo were passed over to force";
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(CommandTest, TakeBackReentersTheBook) {
-    book_enabled = 0;
+    settings.book_enabled = 0;
     new_game();
-    ASSERT_EQ(in_book, 0);
+    ASSERT_EQ(book.in_book, 0);
     feed("e2e4\nundo\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(in_book, 0);
+    EXPECT_EQ(book.in_book, 0);
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(in_book, 1);
+    EXPECT_EQ(book.in_book, 1);
 }
 
 TEST_F(CommandTest, EditPlacesOnlyRealSquares) {
     feed("edit\n#\nKe1\nQd1\nPi1\nPz9\nPa0\nP\nXb2\nc\nke8\nnb8\n.\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     int pieces = 0;
-    for (int s = A1; s <= H8; s++) pieces += board[s] != EMPTY;
+    for (int s = A1; s <= H8; s++) pieces += pos.board[s] != EMPTY;
     EXPECT_EQ(pieces, 4);
-    EXPECT_EQ(board[E1], KING);
-    EXPECT_EQ(board[D1], QUEEN);
-    EXPECT_EQ(board[E8], -KING);
-    EXPECT_EQ(board[B8], -KNIGHT);
-    EXPECT_EQ(board[A2], EMPTY) << "Pi1 must not land on a2";
-    EXPECT_EQ(castle_word[0], 0x0F);
-    EXPECT_EQ(king_square[WHITE], E1);
-    EXPECT_EQ(king_square[BLACK], E8);
-    EXPECT_EQ(in_book, 0);
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.board[E1], KING);
+    EXPECT_EQ(pos.board[D1], QUEEN);
+    EXPECT_EQ(pos.board[E8], -KING);
+    EXPECT_EQ(pos.board[B8], -KNIGHT);
+    EXPECT_EQ(pos.board[A2], EMPTY) << "Pi1 must not land on a2";
+    EXPECT_EQ(pos.castle_word[0], 0x0F);
+    EXPECT_EQ(pos.king_square[WHITE], E1);
+    EXPECT_EQ(pos.king_square[BLACK], E8);
+    EXPECT_EQ(book.in_book, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(CommandTest, EditKeepsTheBoardWithoutHashAndStartsWithWhite) {
     feed("edit\nc\nPe4\n.\nedit\nPd4\n.\nforce\n");
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(board[E4], -PAWN);
-    EXPECT_EQ(board[D4], PAWN);
-    EXPECT_EQ(board[E1], KING) << "no # line: the rest of the board stays";
-    EXPECT_EQ(castle_word[0], 0);
+    EXPECT_EQ(pos.board[E4], -PAWN);
+    EXPECT_EQ(pos.board[D4], PAWN);
+    EXPECT_EQ(pos.board[E1], KING) << "no # line: the rest of the board stays";
+    EXPECT_EQ(pos.castle_word[0], 0);
 }
 
 TEST_F(CommandTest, EndOfInputEndsEveryRead) {
@@ -191,7 +191,7 @@ TEST_F(CommandTest, EndOfInputEndsEveryRead) {
     // A last line without its newline is still a line.
     feed("e2e4");
     EXPECT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(pos.game_ply, 1);
     EXPECT_EQ(handle_command(), COMMAND_QUIT);
 }
 
@@ -212,8 +212,8 @@ TEST_F(CommandTest, LongAndBinaryLines) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(board[E4], PAWN);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.board[E4], PAWN);
 }
 
 TEST_F(CommandTest, IllegalMoveLinesOnStandardError) {
@@ -222,7 +222,7 @@ TEST_F(CommandTest, IllegalMoveLinesOnStandardError) {
     ASSERT_EQ(handle_command(), COMMAND_DONE);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Illegal move (no matching move)e2e5\n\nIllegal move (no matching move)e7e8\n\n");
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(CommandTest, HintOnlyOutOfBookAfterAMove) {
@@ -234,7 +234,7 @@ TEST_F(CommandTest, HintOnlyOutOfBookAfterAMove) {
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
-    in_book = 0;
+    book.in_book = 0;
     feed("hint\nforce\n");
     ::testing::internal::CaptureStdout();
     ASSERT_EQ(handle_command(), COMMAND_DONE);
@@ -248,16 +248,16 @@ TEST_F(CommandTest, NewResetsTheGame) {
     mate_announced = 1;
     engine_turn_concluded = 1;
     ASSERT_EQ(handle_command(), COMMAND_DONE);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
     EXPECT_EQ(level_increment, 0);
     EXPECT_EQ(my_time, 30000);
-    EXPECT_EQ(move_time_budget, 50) << "new keeps the budget that time set";
+    EXPECT_EQ(settings.move_time_budget, 50) << "new keeps the budget that time set";
     EXPECT_EQ(mate_announced, 0);
     EXPECT_EQ(engine_turn_concluded, 0);
-    EXPECT_EQ(book_side, -1);
-    EXPECT_EQ(in_book, 1);
-    EXPECT_EQ(board[E2], PAWN);
+    EXPECT_EQ(book.book_side, -1);
+    EXPECT_EQ(book.in_book, 1);
+    EXPECT_EQ(pos.board[E2], PAWN);
 }
 
 TEST(AnnounceResult, LinesByCodeAndSide) {

@@ -13,66 +13,58 @@
 
 #include "board/board.h"
 #include "driver/command.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/protocol.h"
+#include "driver/report.h"
 #include "eval/eval.h"
 #include "eval/phase.h"
 #include "search/search.h"
+#include "search/think.h"
 #include "settings_snapshot.h"
 
 struct EngineState {
-    Settings settings;
-    int squares[64];
-    int kings[2];
-    int side, engine, ply, root;
-    int castle[HISTORY_SIZE];
-    Move moves[HISTORY_SIZE];
-    uint64_t keys[HISTORY_SIZE];
+    SettingsSnapshot saved_settings;
+    Position position;
+    int engine, root;
+    SearchContext search;
     int white_weights[64], black_weights[64], king_table[64];
     int phase;
-    int stop, search_depth_ply, input, start_cs, clock, increment;
-    int known_clock, first, ply_base, halfmove_base, spoken;
+    int search_depth_ply, input, start_cs, clock, increment;
+    int known_clock, spoken;
     InputClassifier classifier;
+    SearchReport report;
     int time_limit, deadline;
-    long long node_limit;
 
     void take() {
-        settings = Settings::take();
-        std::memcpy(squares, board, sizeof squares);
-        std::memcpy(kings, king_square, sizeof kings);
-        side = side_to_move, engine = engine_side, ply = game_ply, root = root_ply;
-        std::memcpy(castle, castle_word, sizeof castle);
-        std::memcpy(moves, move_history, sizeof moves);
-        std::memcpy(keys, key_history, sizeof keys);
-        std::memcpy(white_weights, white_attack_weight, sizeof white_weights);
-        std::memcpy(black_weights, black_attack_weight, sizeof black_weights);
-        std::memcpy(king_table, king_endgame_table, sizeof king_table);
-        phase = game_phase;
-        stop = stop_search, search_depth_ply = search_ply, input = input_fd;
+        saved_settings = SettingsSnapshot::take();
+        position = pos;
+        engine = engine_side, root = root_ply;
+        search = game_search;
+        std::memcpy(white_weights, evaluation.white_attack_weight, sizeof white_weights);
+        std::memcpy(black_weights, evaluation.black_attack_weight, sizeof black_weights);
+        std::memcpy(king_table, evaluation.king_endgame_table, sizeof king_table);
+        phase = evaluation.game_phase;
+        search_depth_ply = search_ply, input = input_fd;
         start_cs = search_start_cs, clock = my_time, increment = level_increment;
-        known_clock = clock_known, first = first_iteration, spoken = protocol;
-        ply_base = game_ply_base, halfmove_base = halfmove_clock_base;
-        classifier = search_input_classifier, time_limit = search_time_limit, node_limit = search_node_limit;
+        known_clock = clock_known, spoken = protocol;
+        classifier = search_input_classifier, report = iteration_report, time_limit = search_time_limit;
         deadline = search_deadline;
     }
 
     void restore() const {
-        settings.restore();
-        std::memcpy(board, squares, sizeof squares);
-        std::memcpy(king_square, kings, sizeof kings);
-        side_to_move = side, engine_side = engine, game_ply = ply, root_ply = root;
-        std::memcpy(castle_word, castle, sizeof castle);
-        std::memcpy(move_history, moves, sizeof moves);
-        std::memcpy(key_history, keys, sizeof keys);
-        std::memcpy(white_attack_weight, white_weights, sizeof white_weights);
-        std::memcpy(black_attack_weight, black_weights, sizeof black_weights);
-        std::memcpy(king_endgame_table, king_table, sizeof king_table);
-        game_phase = phase;
-        stop_search = stop, search_ply = search_depth_ply, input_fd = input;
+        saved_settings.restore();
+        pos = position;
+        engine_side = engine, root_ply = root;
+        game_search = search;
+        std::memcpy(evaluation.white_attack_weight, white_weights, sizeof white_weights);
+        std::memcpy(evaluation.black_attack_weight, black_weights, sizeof black_weights);
+        std::memcpy(evaluation.king_endgame_table, king_table, sizeof king_table);
+        evaluation.game_phase = phase;
+        search_ply = search_depth_ply, input_fd = input;
         search_start_cs = start_cs, my_time = clock, level_increment = increment;
-        clock_known = known_clock, first_iteration = first, protocol = spoken;
-        game_ply_base = ply_base, halfmove_clock_base = halfmove_base;
-        search_input_classifier = classifier, search_time_limit = time_limit, search_node_limit = node_limit;
+        clock_known = known_clock, protocol = spoken;
+        search_input_classifier = classifier, iteration_report = report, search_time_limit = time_limit;
         search_deadline = deadline;
         build_eval_tables();  // the tables and the position's sets and terms follow
     }

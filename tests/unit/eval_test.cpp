@@ -21,7 +21,7 @@ namespace {
 // (the table is constant-initialised; this snapshot is dynamic initialisation).
 const std::array<int, 64> king_table_at_start = [] {
     std::array<int, 64> t{};
-    std::memcpy(t.data(), king_endgame_table, sizeof king_endgame_table);
+    std::memcpy(t.data(), evaluation.king_endgame_table, sizeof evaluation.king_endgame_table);
     return t;
 }();
 
@@ -31,14 +31,14 @@ const std::array<int, 64> king_table_at_start = [] {
 int reference_counts(int side, int counts[64]) {
     int material = 0;
     for (int s = A1; s <= H8; s++) {
-        int piece = board[s];
+        int piece = pos.board[s];
         if (side == WHITE ? piece <= 0 : piece >= 0) continue;
         int kind = piece < 0 ? -piece : piece;
         int f = file_of(s), r = rank_of(s);
         auto add = [&](int df, int dr, int inc, bool slide) {
             for (int ff = f + df, rr = r + dr; ff >= 0 && ff < 8 && rr >= 0 && rr < 8; ff += df, rr += dr) {
                 counts[rr * 8 + ff] += inc;
-                if (!slide || board[rr * 8 + ff] != EMPTY) break;
+                if (!slide || pos.board[rr * 8 + ff] != EMPTY) break;
             }
         };
         const int diagonal[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
@@ -107,8 +107,8 @@ TEST_F(EvalTest, KingTableStartsCentreHigh) {
 TEST_F(EvalTest, BaseWeightsAreReflectionsWithCentreHigh) {
     for (int s = A1; s <= H8; s++) {
         EXPECT_EQ(black_attack_weight_base[s], white_attack_weight_base[mirror_square(s)]) << "square " << s;
-        EXPECT_EQ(white_attack_weight[s], white_attack_weight_base[s]);
-        EXPECT_EQ(black_attack_weight[s], black_attack_weight_base[s]);
+        EXPECT_EQ(evaluation.white_attack_weight[s], white_attack_weight_base[s]);
+        EXPECT_EQ(evaluation.black_attack_weight[s], black_attack_weight_base[s]);
     }
     EXPECT_EQ(white_attack_weight_base[A1], 1);
     EXPECT_EQ(white_attack_weight_base[E4], 3);
@@ -229,8 +229,8 @@ TEST_F(EvalTest, KnownOpeningScores) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placement);
         place(c.placement, c.side);
-        game_phase = detect_phase();
-        EXPECT_EQ(game_phase, 0);
+        evaluation.game_phase = detect_phase();
+        EXPECT_EQ(evaluation.game_phase, 0);
         EXPECT_EQ(evaluate(), c.score);
     }
 }
@@ -238,25 +238,25 @@ TEST_F(EvalTest, KnownOpeningScores) {
 // Endings where the king term is active: the phase comes from detect_phase.
 TEST_F(EvalTest, KnownEndingScores) {
     place("4k3/8/8/8/8/8/8/3QK3", WHITE);
-    game_phase = detect_phase();
-    EXPECT_EQ(game_phase, 2);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.game_phase, 2);
     EXPECT_EQ(evaluate(), 989);
     int w[64] = {}, b[64] = {};
     EXPECT_EQ(oracle::count_attacks(1, w), 950);
     EXPECT_EQ(oracle::count_attacks(-1, b), 0);
     int white_control = 0, black_control = 0;
     for (int s = A1; s <= H8; s++) {
-        white_control += white_attack_weight[s] * w[s];
-        black_control += black_attack_weight[s] * b[s];
+        white_control += evaluation.white_attack_weight[s] * w[s];
+        black_control += evaluation.black_attack_weight[s] * b[s];
     }
     EXPECT_EQ(white_control, 44);
     EXPECT_EQ(black_control, 5);
 
     place("7k/8/8/8/3K4/8/P7/R7", WHITE);
-    game_phase = detect_phase();
-    EXPECT_EQ(game_phase, 1);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.game_phase, 1);
     EXPECT_EQ(evaluate(), 662);
-    side_to_move = BLACK;
+    pos.side_to_move = BLACK;
     EXPECT_EQ(evaluate(), -662);
 }
 
@@ -269,11 +269,11 @@ TEST_F(EvalTest, ColourReflectionKeepsTheScore) {
             place(placement, side);
             int phase = detect_phase();
             ASSERT_NE(phase, 3) << "a phase-3 sample would tilt the king table";
-            game_phase = phase;
+            evaluation.game_phase = phase;
             int score = evaluate();
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
             EXPECT_EQ(evaluate(), -score) << "swapping the side to move negates the score";
-            side_to_move ^= 1;
+            pos.side_to_move ^= 1;
 
             reflect_position();
             EXPECT_EQ(detect_phase(), phase);
@@ -292,7 +292,7 @@ TEST_F(EvalTest, EvaluateEqualsPlainSums) {
             for (int side : {WHITE, BLACK}) {
                 SCOPED_TRACE(placement);
                 place(placement, side);
-                game_phase = phase;
+                evaluation.game_phase = phase;
                 EXPECT_EQ(evaluate(), plain_sum_score()) << "phase " << phase;
             }
         }
@@ -318,9 +318,9 @@ TEST_F(EvalTest, WeightBumpsFollowTheRandomSequence) {
     init_eval_weights(bumps);
     EXPECT_EQ(next_random(), next_after_bumps) << "exactly one next_random() call per bump";
     for (int s = A1; s <= H8; s++) {
-        EXPECT_EQ(white_attack_weight[s], expected_white[s]) << "square " << s;
-        EXPECT_EQ(black_attack_weight[s], expected_black[s]) << "square " << s;
-        EXPECT_EQ(black_attack_weight[mirror_square(s)], white_attack_weight[s]) << "tables stay reflections";
+        EXPECT_EQ(evaluation.white_attack_weight[s], expected_white[s]) << "square " << s;
+        EXPECT_EQ(evaluation.black_attack_weight[s], expected_black[s]) << "square " << s;
+        EXPECT_EQ(evaluation.black_attack_weight[mirror_square(s)], evaluation.white_attack_weight[s]) << "tables stay reflections";
     }
 
     // A later call starts again from the base tables; no bumps for n < 1.
@@ -331,8 +331,8 @@ TEST_F(EvalTest, WeightBumpsFollowTheRandomSequence) {
         init_eval_weights(n);
         EXPECT_EQ(next_random(), first) << "no next_random() call for n = " << n;
         for (int s = A1; s <= H8; s++) {
-            EXPECT_EQ(white_attack_weight[s], white_attack_weight_base[s]);
-            EXPECT_EQ(black_attack_weight[s], black_attack_weight_base[s]);
+            EXPECT_EQ(evaluation.white_attack_weight[s], white_attack_weight_base[s]);
+            EXPECT_EQ(evaluation.black_attack_weight[s], black_attack_weight_base[s]);
         }
     }
 }
@@ -344,12 +344,12 @@ TEST_F(EvalTest, HugeBumpCountSaturatesWeights) {
     init_eval_weights(7000000);
     int highest = 0;
     for (int s = A1; s <= H8; s++) {
-        EXPECT_LE(white_attack_weight[s], MAX_ATTACK_WEIGHT);
-        EXPECT_EQ(black_attack_weight[mirror_square(s)], white_attack_weight[s]);
-        if (white_attack_weight[s] > highest) highest = white_attack_weight[s];
+        EXPECT_LE(evaluation.white_attack_weight[s], MAX_ATTACK_WEIGHT);
+        EXPECT_EQ(evaluation.black_attack_weight[mirror_square(s)], evaluation.white_attack_weight[s]);
+        if (evaluation.white_attack_weight[s] > highest) highest = evaluation.white_attack_weight[s];
     }
     EXPECT_EQ(highest, MAX_ATTACK_WEIGHT);
     place("qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ", WHITE);
-    game_phase = 3;
+    evaluation.game_phase = 3;
     EXPECT_EQ(evaluate(), plain_sum_score());
 }

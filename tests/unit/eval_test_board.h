@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the evaluation and phase tests: place pieces from the placement
-// field of a FEN straight into board and king_square, reflect positions, and
+// field of a FEN straight into board and pos.king_square, reflect positions, and
 // keep the process-wide king table and phase as they were around each test.
 #pragma once
 
@@ -30,10 +30,10 @@ inline int piece_code(char c) {
     }
 }
 
-// Fills board from a FEN placement field (rank 8 first) and sets king_square
-// and side_to_move. Asserts the field is well formed.
+// Fills board from a FEN placement field (rank 8 first) and sets pos.king_square
+// and pos.side_to_move. Asserts the field is well formed.
 inline void place(const std::string& placement, int side) {
-    for (int s = A1; s <= H8; s++) board[s] = EMPTY;
+    for (int s = A1; s <= H8; s++) pos.board[s] = EMPTY;
     int rank = 7, file = 0;
     for (char c : placement) {
         if (c == '/') {
@@ -46,15 +46,15 @@ inline void place(const std::string& placement, int side) {
             ASSERT_NE(piece_code(c), EMPTY) << placement;
             ASSERT_LT(file, 8) << placement;
             ASSERT_GE(rank, 0) << placement;
-            board[rank * 8 + file] = piece_code(c);
-            if (c == 'K') king_square[WHITE] = rank * 8 + file;
-            if (c == 'k') king_square[BLACK] = rank * 8 + file;
+            pos.board[rank * 8 + file] = piece_code(c);
+            if (c == 'K') pos.king_square[WHITE] = rank * 8 + file;
+            if (c == 'k') pos.king_square[BLACK] = rank * 8 + file;
             file++;
         }
     }
     ASSERT_EQ(rank, 0) << placement;
     ASSERT_EQ(file, 8) << placement;
-    side_to_move = side;
+    pos.side_to_move = side;
     collect_position_sets();
 }
 
@@ -64,12 +64,12 @@ inline int mirror_square(int s) { return (7 - rank_of(s)) * 8 + file_of(s); }
 // of all pieces and the side to move.
 inline void reflect_position() {
     int reflected[64];
-    for (int s = A1; s <= H8; s++) reflected[mirror_square(s)] = -board[s];
-    std::memcpy(board, reflected, sizeof board);
-    int white_king = king_square[WHITE];
-    king_square[WHITE] = mirror_square(king_square[BLACK]);
-    king_square[BLACK] = mirror_square(white_king);
-    side_to_move ^= 1;
+    for (int s = A1; s <= H8; s++) reflected[mirror_square(s)] = -pos.board[s];
+    std::memcpy(pos.board, reflected, sizeof pos.board);
+    int white_king = pos.king_square[WHITE];
+    pos.king_square[WHITE] = mirror_square(pos.king_square[BLACK]);
+    pos.king_square[BLACK] = mirror_square(white_king);
+    pos.side_to_move ^= 1;
     collect_position_sets();
 }
 
@@ -87,23 +87,19 @@ constexpr int initial_king_table[64] = {
 
 // Starts every test from the initial king table, phase 0 and the base
 // weights (EngineFixture puts everything back afterwards: the phase-3 tilt
-// persists, so no test may depend on another's leftovers). Also fills the
-// geometry tables.
+// persists, so no test may depend on another's leftovers).
 class EvalFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        init_knight_targets();
-        init_king_targets();
-        init_rays();
-        std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
-        game_phase = 0;
+        std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof initial_king_table);
+        evaluation.game_phase = 0;
         init_eval_weights(0);
     }
 };
 
 // The score by the plain sums of the evaluation's definition, from
-// side_to_move's view.
+// pos.side_to_move's view.
 inline int plain_sum_score() { return oracle::evaluate(); }
 
 }  // namespace eval_test

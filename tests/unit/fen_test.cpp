@@ -13,17 +13,17 @@ class FenTest : public BoardFixture {};
 
 TEST_F(FenTest, StartPosition) {
     load(START_POSITION_FEN);
-    for (int s = 0; s < 64; s++) EXPECT_EQ(board[s], initial_board[s]) << s;
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(castle_word[0], 0);
-    EXPECT_EQ(king_square[WHITE], E1);
-    EXPECT_EQ(king_square[BLACK], E8);
+    for (int s = 0; s < 64; s++) EXPECT_EQ(pos.board[s], initial_board[s]) << s;
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.castle_word[0], 0);
+    EXPECT_EQ(pos.king_square[WHITE], E1);
+    EXPECT_EQ(pos.king_square[BLACK], E8);
     // Four fields are enough, blanks and tabs separate them.
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(pos.side_to_move, BLACK);
     load("  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR \t w  KQkq  -  12   40  ");
-    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(pos.side_to_move, WHITE);
 }
 
 TEST_F(FenTest, CastlingFieldRemovesUnlistedRights) {
@@ -35,44 +35,44 @@ TEST_F(FenTest, CastlingFieldRemovesUnlistedRights) {
                           {"q", 0x07},    {"Kq", 0x06}, {"qkQK", 0x00}};
     for (const Case& c : cases) {
         load(("r3k2r/8/8/8/8/8/8/R3K2R w " + std::string(c.rights) + " -").c_str());
-        EXPECT_EQ(castle_word[0], c.word) << c.rights;
+        EXPECT_EQ(pos.castle_word[0], c.word) << c.rights;
     }
     // The placement still rules: a listed right without its rook is gone.
     load("r3k3/8/8/8/8/8/8/4K2R w KQkq -");
-    EXPECT_EQ(castle_word[0], NO_CASTLE_WHITE_LONG | NO_CASTLE_BLACK_SHORT);
+    EXPECT_EQ(pos.castle_word[0], NO_CASTLE_WHITE_LONG | NO_CASTLE_BLACK_SHORT);
 }
 
 TEST_F(FenTest, EnPassantBecomesThePreviousDoublePush) {
     const char* after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
     load(after_e4);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(game_ply, 1);
-    const Move& push = move_history[0];
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.game_ply, 1);
+    const Move& push = pos.move_history[0];
     EXPECT_EQ(push.from, E2);
     EXPECT_EQ(push.to, E4);
     EXPECT_EQ(push.piece, PAWN);
     EXPECT_EQ(push.flags, MOVE_DOUBLE_PUSH);
-    EXPECT_EQ(board[E4], PAWN);
-    EXPECT_EQ(board[E2], EMPTY);
-    EXPECT_EQ(castle_word[1], castle_word[0]);
-    EXPECT_EQ(move_bits(move_history[-1]), 0u);
-    // key_history[0] holds the key of the position before the push.
-    const uint64_t before_push = key_history[0];
+    EXPECT_EQ(pos.board[E4], PAWN);
+    EXPECT_EQ(pos.board[E2], EMPTY);
+    EXPECT_EQ(pos.castle_word[1], pos.castle_word[0]);
+    EXPECT_EQ(move_bits(pos.move_history[-1]), 0u);
+    // pos.key_history[0] holds the key of the position before the push.
+    const uint64_t before_push = pos.key_history[0];
     load(START_POSITION_FEN);
     EXPECT_EQ(position_key(), before_push);
 
     // Black's double push, seen by White's generator.
     load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(move_history[0].from, D7);
-    EXPECT_EQ(move_history[0].to, D5);
-    EXPECT_EQ(move_history[0].piece, -PAWN);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.move_history[0].from, D7);
+    EXPECT_EQ(pos.move_history[0].to, D5);
+    EXPECT_EQ(pos.move_history[0].piece, -PAWN);
     Move ep;
     EXPECT_TRUE(find(pseudo_moves(WHITE), E5, D6, MOVE_EN_PASSANT | MOVE_CAPTURE, &ep));
     // The castling field applies to the word the push carries on.
     load("r3k2r/8/8/8/4P3/8/8/R3K2R b Kq e3");
-    EXPECT_EQ(castle_word[1], 0x06);
+    EXPECT_EQ(pos.castle_word[1], 0x06);
 }
 
 // Well-formed text of a position no game reaches is refused like malformed
@@ -103,7 +103,7 @@ TEST_F(FenTest, ImpossiblePositionsAreRefused) {
         EXPECT_EQ(load_fen(c.fen, error, sizeof error), 0) << c.fen;
         EXPECT_STREQ(error, c.error) << c.fen;
         EXPECT_TRUE(PositionSnapshot::take() == before) << c.fen;
-        EXPECT_EQ(side_to_move, BLACK) << c.fen;
+        EXPECT_EQ(pos.side_to_move, BLACK) << c.fen;
     }
     // Pawns next to the back ranks, a king in check on the side to move,
     // kings a knight's jump apart: positions of a game.
@@ -156,7 +156,7 @@ TEST_F(FenTest, MalformedTextIsRejectedAndChangesNothing) {
     for (const char* fen : bad) {
         EXPECT_EQ(load_fen(fen), 0) << "\"" << fen << "\"";
         EXPECT_TRUE(PositionSnapshot::take() == before) << fen;
-        EXPECT_EQ(side_to_move, BLACK) << fen;
+        EXPECT_EQ(pos.side_to_move, BLACK) << fen;
     }
     EXPECT_EQ(load_fen(nullptr), 0);
     // Long hostile text of every shape.
@@ -208,8 +208,8 @@ TEST_F(FenTest, EachMalformedFieldIsNamed) {
         EXPECT_EQ(load_fen(c.fen, error, sizeof error), 0) << c.fen;
         EXPECT_STREQ(error, c.error) << c.fen;
         EXPECT_TRUE(PositionSnapshot::take() == before) << c.fen;
-        EXPECT_EQ(game_ply_base, 59) << c.fen;
-        EXPECT_EQ(halfmove_clock_base, 7) << c.fen;
+        EXPECT_EQ(pos.game_ply_base, 59) << c.fen;
+        EXPECT_EQ(pos.halfmove_clock_base, 7) << c.fen;
     }
     // A short buffer still gets a terminated text.
     char tiny[8];
@@ -220,9 +220,9 @@ TEST_F(FenTest, EachMalformedFieldIsNamed) {
 TEST_F(FenTest, ClocksSetTheGamePlyAndTheFiftyMoveCount) {
     struct Case {
         const char* fen;
-        int ply;       // game_ply after loading
-        int base;      // game_ply_base
-        int halfmove;  // halfmove_clock_base
+        int ply;       // pos.game_ply after loading
+        int base;      // pos.game_ply_base
+        int halfmove;  // pos.halfmove_clock_base
     };
     const Case cases[] = {
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0, 0, 0},
@@ -236,15 +236,15 @@ TEST_F(FenTest, ClocksSetTheGamePlyAndTheFiftyMoveCount) {
     };
     for (const Case& c : cases) {
         load(c.fen);
-        EXPECT_EQ(game_ply, c.ply) << c.fen;
-        EXPECT_EQ(game_ply_base, c.base) << c.fen;
-        EXPECT_EQ(halfmove_clock_base, c.halfmove) << c.fen;
+        EXPECT_EQ(pos.game_ply, c.ply) << c.fen;
+        EXPECT_EQ(pos.game_ply_base, c.base) << c.fen;
+        EXPECT_EQ(pos.halfmove_clock_base, c.halfmove) << c.fen;
     }
     // setup_position (a new game, an edit) starts the count again.
     load("4k3/8/8/8/8/8/8/R3K3 w - - 12 40");
     setup_position();
-    EXPECT_EQ(game_ply_base, 0);
-    EXPECT_EQ(halfmove_clock_base, 0);
+    EXPECT_EQ(pos.game_ply_base, 0);
+    EXPECT_EQ(pos.halfmove_clock_base, 0);
 }
 
 TEST_F(FenTest, TheFiftyMoveRuleCountsFromTheHalfmoveClock) {
@@ -264,22 +264,16 @@ TEST_F(FenTest, TheFiftyMoveRuleCountsFromTheHalfmoveClock) {
         load(c.fen);
         Move m;
         ASSERT_TRUE(find(legal_moves(WHITE), c.from, c.to, -1, &m));
-        position_key();
         make_move(m);
-        side_to_move ^= 1;
-        position_key();
         EXPECT_EQ(game_draw_result(), c.draw) << c.fen;
     }
     // Two quiet moves after 98.
     load("4k3/8/8/8/8/8/P7/R3K3 w - - 98 80");
     Move m;
     ASSERT_TRUE(find(legal_moves(WHITE), A1, B1, -1, &m));
-    position_key();
     make_move(m);
-    position_key();
     ASSERT_TRUE(find(legal_moves(BLACK), E8, D8, -1, &m));
     make_move(m);
-    position_key();
     EXPECT_EQ(game_draw_result(), FIFTY_MOVE_SCORE);
 }
 

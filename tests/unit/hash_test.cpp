@@ -12,9 +12,9 @@ namespace {
 
 // Runs init_hash for a request and returns its standard-error text.
 std::string init_hash_for(int64_t request, int* ok) {
-    hash_bytes = request;
+    settings.hash_bytes = request;
     testing::internal::CaptureStderr();
-    *ok = init_hash();
+    *ok = init_hash(settings.hash_bytes);
     return testing::internal::GetCapturedStderr();
 }
 
@@ -73,10 +73,10 @@ TEST_F(HashTableTest, DefaultRequestReportsAndClearsTables) {
     const std::string err = init_hash_for(4194304, &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(err, " allocated 131072 hash cells\n           3072 kb of memory (24 bytes each cell)\n");
-    EXPECT_EQ(hash_mask, 65535u);
+    EXPECT_EQ(hash.hash_mask, 65535u);
     for (int side : {WHITE, BLACK}) {
         for (uint32_t i : {0u, 1u, 40000u, 65535u}) {
-            const HashEntry& e = hash_table[side][i];
+            const HashEntry& e = hash.hash_table[side][i];
             EXPECT_EQ(e.depth, -127);
             EXPECT_NE(e.bound, HASH_LOWER);
             EXPECT_NE(e.bound, HASH_UPPER);
@@ -90,34 +90,34 @@ TEST_F(HashTableTest, SmallAndGrowingRequests) {
     int ok = 0;
     EXPECT_EQ(init_hash_for(96, &ok), " allocated 2 hash cells\n           0 kb of memory (24 bytes each cell)\n");
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(hash_mask, 0u);
+    EXPECT_EQ(hash.hash_mask, 0u);
     // Every key shares the one entry.
     store_hash(0x1234, 3, WHITE, 10, HASH_EXACT, 1, SOME_MOVE);
-    EXPECT_EQ(hash_table[WHITE][0].key, 0x1234u);
+    EXPECT_EQ(hash.hash_table[WHITE][0].key, 0x1234u);
 
     // A larger request after a smaller one gets tables of the larger size:
     // the last entry of each is writable (checked under the address sanitizer).
     EXPECT_EQ(init_hash_for(48 * 4096, &ok),
               " allocated 4096 hash cells\n           96 kb of memory (24 bytes each cell)\n");
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(hash_mask, 2047u);
+    EXPECT_EQ(hash.hash_mask, 2047u);
     store_hash(2047, 3, BLACK, 10, HASH_EXACT, 1, SOME_MOVE);
-    EXPECT_EQ(hash_table[BLACK][2047].key, 2047u);
-    EXPECT_EQ(hash_table[BLACK][2046].depth, -127);
+    EXPECT_EQ(hash.hash_table[BLACK][2047].key, 2047u);
+    EXPECT_EQ(hash.hash_table[BLACK][2046].depth, -127);
 }
 
 TEST_F(HashTableTest, KeysAreTheSameOnEveryInitialisation) {
-    const uint64_t piece = zobrist_piece[E4][KING + 6];
-    const uint64_t castle = zobrist_castle[63];
-    const uint64_t ep = zobrist_ep[7];
+    const uint64_t piece = position_keys.zobrist_piece[E4][KING + 6];
+    const uint64_t castle = position_keys.zobrist_castle[63];
+    const uint64_t ep = position_keys.zobrist_ep[7];
     int ok = 0;
     init_hash_for(TEST_HASH_BYTES, &ok);
-    EXPECT_EQ(zobrist_piece[E4][KING + 6], piece);
-    EXPECT_EQ(zobrist_castle[63], castle);
-    EXPECT_EQ(zobrist_ep[7], ep);
+    EXPECT_EQ(position_keys.zobrist_piece[E4][KING + 6], piece);
+    EXPECT_EQ(position_keys.zobrist_castle[63], castle);
+    EXPECT_EQ(position_keys.zobrist_ep[7], ep);
     // Every castle word has a key of its own.
     for (int a = 0; a < CASTLE_WORD_KEYS; a++)
-        for (int b = a + 1; b < CASTLE_WORD_KEYS; b++) EXPECT_NE(zobrist_castle[a], zobrist_castle[b]);
+        for (int b = a + 1; b < CASTLE_WORD_KEYS; b++) EXPECT_NE(position_keys.zobrist_castle[a], position_keys.zobrist_castle[b]);
 }
 
 TEST_F(HashTableTest, ProbeMissesOnOtherKeyDeeperRequestOrClearedEntry) {
@@ -184,7 +184,7 @@ TEST_F(HashTableTest, ExactHitHandsBackItsMoveAndItsMark) {
 
 TEST_F(HashTableTest, ReplacementByDepthAndBound) {
     const uint64_t key = 0x30;
-    const HashEntry& e = hash_table[WHITE][key & hash_mask];
+    const HashEntry& e = hash.hash_table[WHITE][key & hash.hash_mask];
     store_hash(key, 5, WHITE, 10, HASH_UPPER, 1, SOME_MOVE);
     store_hash(key, 5, WHITE, 20, HASH_UPPER, 1, SOME_MOVE);  // same depth, not a lower bound: dropped
     EXPECT_EQ(e.score, 10);
@@ -209,14 +209,14 @@ TEST_F(HashTableTest, MateScoresAreRebasedByPly) {
     // 30000 - 10 stored at ply 3 is kept as 30000 - 8 and read at ply 5 as 30000 - 12.
     search_ply = 3;
     store_hash(0x40, 2, WHITE, 30000 - 10, HASH_EXACT, 1, SOME_MOVE);
-    EXPECT_EQ(hash_table[WHITE][0x40].score, 30000 - 8);
+    EXPECT_EQ(hash.hash_table[WHITE][0x40].score, 30000 - 8);
     search_ply = 5;
     pv_length[6] = 6;
     EXPECT_EQ(probe(0x40, 2, -30000, 30000).alpha, 30000 - 12);
 
     search_ply = 3;
     store_hash(0x41, 2, WHITE, -30000 + 10, HASH_EXACT, 1, SOME_MOVE);
-    EXPECT_EQ(hash_table[WHITE][0x41].score, -30000 + 8);
+    EXPECT_EQ(hash.hash_table[WHITE][0x41].score, -30000 + 8);
     search_ply = 5;
     EXPECT_EQ(probe(0x41, 2, -30000, 30000).alpha, -30000 + 12);
 
@@ -224,8 +224,8 @@ TEST_F(HashTableTest, MateScoresAreRebasedByPly) {
     search_ply = 3;
     store_hash(0x42, 2, WHITE, 29000, HASH_EXACT, 1, SOME_MOVE);
     store_hash(0x43, 2, WHITE, 29990, HASH_LOWER, 1, SOME_MOVE);
-    EXPECT_EQ(hash_table[WHITE][0x42].score, 29000);
-    EXPECT_EQ(hash_table[WHITE][0x43].score, 29990);
+    EXPECT_EQ(hash.hash_table[WHITE][0x42].score, 29000);
+    EXPECT_EQ(hash.hash_table[WHITE][0x43].score, 29990);
     search_ply = 5;
     EXPECT_EQ(probe(0x42, 2, -30000, 30000).alpha, 29000);
     EXPECT_EQ(probe(0x43, 2, -30000, 29000).beta, 29990);
@@ -236,11 +236,11 @@ TEST_F(HashTableTest, AgeingLowersOnlyPositiveDepths) {
     store_hash(0x51, 0, BLACK, 0, HASH_EXACT, 1, SOME_MOVE);
     store_hash(0x52, -2, WHITE, 0, HASH_EXACT, 1, SOME_MOVE);
     age_hash();
-    EXPECT_EQ(hash_table[WHITE][0x50].depth, 2);
-    EXPECT_EQ(hash_table[BLACK][0x51].depth, 0);
-    EXPECT_EQ(hash_table[WHITE][0x52].depth, -2);
-    EXPECT_EQ(hash_table[WHITE][0x53].depth, -127);
-    EXPECT_EQ(hash_table[BLACK][hash_mask].depth, -127);
+    EXPECT_EQ(hash.hash_table[WHITE][0x50].depth, 2);
+    EXPECT_EQ(hash.hash_table[BLACK][0x51].depth, 0);
+    EXPECT_EQ(hash.hash_table[WHITE][0x52].depth, -2);
+    EXPECT_EQ(hash.hash_table[WHITE][0x53].depth, -127);
+    EXPECT_EQ(hash.hash_table[BLACK][hash.hash_mask].depth, -127);
 }
 
 // Keys along real move sequences.
@@ -254,59 +254,62 @@ TEST_F(PositionKeyTest, KnightsOutAndBackGiveTheStartKey) {
     play(F3, G1);
     play(F6, G8);
     EXPECT_EQ(position_key(), start);
-    EXPECT_EQ(key_history[4], start);
-    EXPECT_NE(key_history[1], start);
-    EXPECT_NE(key_history[2], start);
+    EXPECT_EQ(pos.key_history[4], start);
+    EXPECT_NE(pos.key_history[1], start);
+    EXPECT_NE(pos.key_history[2], start);
 }
 
 TEST_F(PositionKeyTest, TheTwoPathsToE4D5DifferInTheirFileKeys) {
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     load(start);
-    position_key();
     play(E2, E4);
     play(D7, D5);
     const uint64_t direct = position_key();
     int direct_board[64];
-    std::memcpy(direct_board, board, sizeof board);
+    std::memcpy(direct_board, pos.board, sizeof pos.board);
 
     load(start);
-    position_key();
     play(E2, E3);
     play(D7, D6);
     play(E3, E4);
     play(D6, D5);
     const uint64_t roundabout = position_key();
 
-    EXPECT_EQ(std::memcmp(direct_board, board, sizeof board), 0);
+    EXPECT_EQ(std::memcmp(direct_board, pos.board, sizeof pos.board), 0);
     EXPECT_NE(direct, roundabout);
     // The direct path folds in exactly the e- and d-file keys on top.
-    EXPECT_EQ(direct ^ roundabout, zobrist_ep[4] ^ zobrist_ep[3]);
+    EXPECT_EQ(direct ^ roundabout, position_keys.zobrist_ep[4] ^ position_keys.zobrist_ep[3]);
 }
 
 TEST_F(PositionKeyTest, FullKeyFoldsTheCastleWordOfPlyZero) {
     load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     const uint64_t with_rights = position_key();
-    const int word = castle_word[0];
-    castle_word[0] = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG | CASTLED_WHITE | NO_CASTLE_BLACK_SHORT |
+    const int word = pos.castle_word[0];
+    pos.castle_word[0] = NO_CASTLE_WHITE_SHORT | NO_CASTLE_WHITE_LONG | CASTLED_WHITE | NO_CASTLE_BLACK_SHORT |
                      NO_CASTLE_BLACK_LONG | CASTLED_BLACK;
-    const uint64_t castled = position_key();
-    EXPECT_EQ(with_rights ^ castled, zobrist_castle[word] ^ zobrist_castle[63]);
-    castle_word[0] = word;
+    const uint64_t castled = board_key();
+    EXPECT_EQ(with_rights ^ castled, position_keys.zobrist_castle[word] ^ position_keys.zobrist_castle[63]);
+    pos.castle_word[0] = word;
 }
 
-// compute_position_key writes nothing; position_key records what it computes,
-// and a move made with make_move_recorded leaves both keys recorded.
-TEST_F(PositionKeyTest, ComputingAKeyWritesNothingAndRecordingMovesKeepsTheChain) {
+// make_move folds the move into the key before it and records the result;
+// the take-back returns to the key of the ply before.
+TEST_F(PositionKeyTest, MakeMoveFoldsTheMoveIntoTheKeyBeforeIt) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    key_history[0] = 0x1234;
-    const uint64_t start = compute_position_key();
-    EXPECT_EQ(key_history[0], 0x1234u);
-    EXPECT_EQ(position_key(), start);
-    EXPECT_EQ(key_history[0], start);
+    const uint64_t start = position_key();
+    EXPECT_EQ(start, board_key());
 
-    play(E2, E4);  // make_move_recorded
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(key_history[0], start);
-    EXPECT_EQ(key_history[1], compute_position_key());
-    EXPECT_NE(key_history[1], start);
+    play(E2, E4);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.key_history[0], start);
+    const uint64_t folded = start ^ position_keys.zobrist_piece[E2][code_index(EMPTY)] ^ position_keys.zobrist_piece[E4][code_index(PAWN)] ^
+                            position_keys.zobrist_piece[E2][code_index(PAWN)] ^ position_keys.zobrist_piece[E4][code_index(EMPTY)] ^
+                            position_keys.zobrist_ep[file_of(E4)] ^ position_keys.zobrist_castle[0];
+    EXPECT_EQ(position_key(), folded);
+
+    unmake_move();
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(position_key(), start);
 }

@@ -186,29 +186,26 @@ TEST_F(InputTest, ClockWrapsInUnsignedArithmetic) {
 }
 
 TEST_F(InputTest, TimeUpAndInputAreReportedApart) {
-    move_time_budget = 750;
-    stop_search = 0;
-    search_start_cs = static_cast<int>(static_cast<uint32_t>(now_centis()) - 750u);
-    EXPECT_EQ(check_input_and_time(), 1);
-    EXPECT_EQ(stop_search, 0);
+    SearchContext ctx = quiet_search_context(64);
+    const auto started_ago = [](unsigned centis) { return static_cast<int>(static_cast<uint32_t>(now_centis()) - centis); };
+    ctx.start_cs = started_ago(750);
+    EXPECT_TRUE(poll_input_and_time(ctx, 750));
+    EXPECT_EQ(ctx.stop_search, STOP_NONE);
 
-    search_start_cs = static_cast<int>(static_cast<uint32_t>(now_centis()) - 700u);
-    EXPECT_EQ(check_input_and_time(), 0);
-    EXPECT_EQ(stop_search, 0);
+    ctx.start_cs = started_ago(700);
+    EXPECT_FALSE(poll_input_and_time(ctx, 750));
+    EXPECT_EQ(ctx.stop_search, STOP_NONE);
 
     put("x\n");
-    search_start_cs = now_centis();
-    EXPECT_EQ(check_input_and_time(), 0);
-    EXPECT_EQ(stop_search, 1);
+    ctx.start_cs = now_centis();
+    EXPECT_FALSE(poll_input_and_time(ctx, 750));
+    EXPECT_EQ(ctx.stop_search, STOP_NOW);
     EXPECT_EQ(line(), "x\n") << "the waiting line is left for the interpreter";
 
-    move_time_budget = 0;
-    stop_search = 0;
-    EXPECT_EQ(check_input_and_time(), 1);
-    move_time_budget = -10;
-    EXPECT_EQ(check_input_and_time(), 1);
-    move_time_budget = NO_TIME_LIMIT;
-    EXPECT_EQ(check_input_and_time(), 0);
+    ctx.stop_search = STOP_NONE;
+    EXPECT_TRUE(poll_input_and_time(ctx, 0));
+    EXPECT_TRUE(poll_input_and_time(ctx, -10));
+    EXPECT_FALSE(poll_input_and_time(ctx, NO_TIME_LIMIT));
 }
 
 // A classifier as a front end would install one: "stop..." stops, "ping..."
@@ -232,16 +229,16 @@ protected:
         search_input_classifier = test_classifier;
         classified.clear();
         answered = 0;
-        move_time_budget = NO_TIME_LIMIT;
-        search_start_cs = now_centis();
-        stop_search = 0;
+        ctx_ = quiet_search_context(64);
+        ctx_.start_cs = now_centis();
     }
     // One poll: did it stop the search?
     bool poll_stops() {
-        stop_search = 0;
-        check_input_and_time();
-        return stop_search != 0;
+        ctx_.stop_search = STOP_NONE;
+        poll_input_and_time(ctx_, NO_TIME_LIMIT);
+        return ctx_.stop_search != STOP_NONE;
     }
+    SearchContext ctx_{};
 };
 
 TEST_F(SearchInputTest, LinesAreAnsweredDeferredOrStopTheSearch) {
@@ -347,19 +344,18 @@ TEST_F(SearchInputTest, AnOverlongLineNeitherFillsTheQueueNorIsClassified) {
 }
 
 TEST_F(SearchInputTest, HardTimeAndNodeLimits) {
-    search_time_limit = 50;
-    search_start_cs = static_cast<int>(static_cast<uint32_t>(now_centis()) - 60u);
-    EXPECT_EQ(check_input_and_time(), 1) << "past the hard limit whatever the budget";
-    search_start_cs = now_centis();
-    EXPECT_EQ(check_input_and_time(), 0);
-    search_node_limit = 5000;
-    const long long saved_nodes = node_count;
-    node_count = 4999;
-    EXPECT_EQ(check_input_and_time(), 0);
-    node_count = 5000;
-    EXPECT_EQ(check_input_and_time(), 1);
-    node_count = saved_nodes;
-    EXPECT_EQ(stop_search, 0) << "limits are reported as time up, not as input";
+    SearchContext ctx = quiet_search_context(64);
+    ctx.time_limit = 50;
+    ctx.start_cs = static_cast<int>(static_cast<uint32_t>(now_centis()) - 60u);
+    EXPECT_TRUE(poll_input_and_time(ctx, NO_TIME_LIMIT)) << "past the hard limit whatever the budget";
+    ctx.start_cs = now_centis();
+    EXPECT_FALSE(poll_input_and_time(ctx, NO_TIME_LIMIT));
+    ctx.node_limit = 5000;
+    ctx.node_count = 4999;
+    EXPECT_FALSE(poll_input_and_time(ctx, NO_TIME_LIMIT));
+    ctx.node_count = 5000;
+    EXPECT_TRUE(poll_input_and_time(ctx, NO_TIME_LIMIT));
+    EXPECT_EQ(ctx.stop_search, STOP_NONE) << "limits are reported as time up, not as input";
 }
 
 TEST_F(SearchInputTest, WaitingEndsOnAStoppingLine) {

@@ -69,23 +69,23 @@ TEST_F(MakeUnmakeTest, EveryKindAppliesAndRestores) {
         SCOPED_TRACE(c.what);
         load(c.fen);
         Move m;
-        ASSERT_TRUE(find(pseudo_moves(side_to_move), c.from, c.to, c.flags, &m));
+        ASSERT_TRUE(find(pseudo_moves(pos.side_to_move), c.from, c.to, c.flags, &m));
         const PositionSnapshot before = PositionSnapshot::take();
-        const int side = side_to_move;
+        const int side = pos.side_to_move;
 
         make_move(m);
-        EXPECT_EQ(game_ply, before.ply + 1);
-        EXPECT_EQ(castle_word[game_ply], before.castle | c.added_bits);
-        EXPECT_EQ(castle_word[game_ply - 1], before.castle);
-        EXPECT_TRUE(same_move(move_history[game_ply - 1], m));
-        for (const Placed& p : c.after) EXPECT_EQ(board[p.square], p.piece) << "square " << p.square;
+        EXPECT_EQ(pos.game_ply, before.ply + 1);
+        EXPECT_EQ(pos.castle_word[pos.game_ply], before.castle | c.added_bits);
+        EXPECT_EQ(pos.castle_word[pos.game_ply - 1], before.castle);
+        EXPECT_TRUE(same_move(pos.move_history[pos.game_ply - 1], m));
+        for (const Placed& p : c.after) EXPECT_EQ(pos.board[p.square], p.piece) << "square " << p.square;
         if (m.piece == KING) {
-            EXPECT_EQ(king_square[WHITE], c.to);
+            EXPECT_EQ(pos.king_square[WHITE], c.to);
         }
         if (m.piece == -KING) {
-            EXPECT_EQ(king_square[BLACK], c.to);
+            EXPECT_EQ(pos.king_square[BLACK], c.to);
         }
-        EXPECT_EQ(side_to_move, side);  // make never flips the side to move
+        EXPECT_EQ(pos.side_to_move, side ^ 1);  // the other side is to move
 
         unmake_move();
         EXPECT_TRUE(PositionSnapshot::take() == before);
@@ -123,7 +123,7 @@ TEST_F(MakeUnmakeTest, AllMovesTakenBackExactly) {
                 ASSERT_TRUE(board_is_ok());
             }
         }
-        EXPECT_EQ(move_bits(move_history[-1]), 0u);
+        EXPECT_EQ(move_bits(pos.move_history[-1]), 0u);
     }
 }
 
@@ -142,22 +142,20 @@ TEST_F(MakeUnmakeTest, TakeBackAfterTheTermsTableChanged) {
     const Step after_rebuild[] = {{E5, D7}, {B6, D7}, {A2, A3}, {G2, F1}};
     auto play = [](const Step& s) {
         Move m;
-        ASSERT_TRUE(find(pseudo_moves(side_to_move), s.from, s.to, -1, &m)) << s.from << "-" << s.to;
+        ASSERT_TRUE(find(pseudo_moves(pos.side_to_move), s.from, s.to, -1, &m)) << s.from << "-" << s.to;
         make_move(m);
-        side_to_move ^= 1;
         ASSERT_TRUE(board_is_ok());
     };
     auto take_back = [](int plies) {
         for (int i = 0; i < plies; i++) {
             unmake_move();
-            side_to_move ^= 1;
-            ASSERT_TRUE(board_is_ok()) << "at ply " << game_ply;
+            ASSERT_TRUE(board_is_ok()) << "at ply " << pos.game_ply;
         }
     };
     for (const Step& s : before_rebuild) play(s);
     for (int s = A1; s <= H8; s++) {
-        white_attack_weight[s] += 1 + s % 5;
-        black_attack_weight[s] += 1 + s % 3;
+        evaluation.white_attack_weight[s] += 1 + s % 5;
+        evaluation.black_attack_weight[s] += 1 + s % 3;
     }
     build_eval_tables();
     for (const Step& s : after_rebuild) play(s);
@@ -165,9 +163,9 @@ TEST_F(MakeUnmakeTest, TakeBackAfterTheTermsTableChanged) {
     play(before_rebuild[2]);
     play(before_rebuild[3]);
     take_back(4);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(board[E1], KING);
-    EXPECT_EQ(board[H1], ROOK);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.board[E1], KING);
+    EXPECT_EQ(pos.board[H1], ROOK);
 }
 
 // A take-back with nothing to take back changes nothing (a1 keeps its rook).
@@ -176,7 +174,7 @@ TEST_F(MakeUnmakeTest, UnmakeAtPlyZeroDoesNothing) {
     const PositionSnapshot before = PositionSnapshot::take();
     unmake_move();
     EXPECT_TRUE(PositionSnapshot::take() == before);
-    EXPECT_EQ(board[A1], ROOK);
+    EXPECT_EQ(pos.board[A1], ROOK);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(MovegenTest, StartPositionOrder) {
         const bool knight = m.piece == KNIGHT;
         EXPECT_EQ(m.flags, knight ? 0 : (m.to - m.from == 16 ? MOVE_DOUBLE_PUSH : MOVE_PAWN));
         EXPECT_EQ(m.captured, EMPTY);
-        EXPECT_EQ(m.piece, board[m.from]);
+        EXPECT_EQ(m.piece, pos.board[m.from]);
     }
     EXPECT_EQ(captures(WHITE).size(), 0u);
 
@@ -75,13 +75,13 @@ TEST_F(MovegenTest, PromotionOrder) {
                 EXPECT_EQ(m.flags, kinds[k] | capture);
                 EXPECT_EQ(m.promoted, pieces[k]);
                 EXPECT_EQ(m.piece, PAWN);
-                EXPECT_EQ(m.captured, board[targets[t]]);
+                EXPECT_EQ(m.captured, pos.board[targets[t]]);
             }
         }
     }
 
     // b8 occupied: no push promotion in either generator.
-    board[B8] = -BISHOP;
+    pos.board[B8] = -BISHOP;
     EXPECT_EQ(moves_from(pseudo_moves(WHITE), B7).size(), 8u);  // the captures on c8 and a8
     for (const Move& m : moves_from(pseudo_moves(WHITE), B7)) EXPECT_NE(m.to, B8);
     for (const Move& m : moves_from(captures(WHITE), B7)) EXPECT_NE(m.to, B8);
@@ -114,7 +114,7 @@ TEST_F(MovegenTest, EnPassantAfterDoublePush) {
     Move push;
     ASSERT_TRUE(find(pseudo_moves(BLACK), D7, D5, MOVE_DOUBLE_PUSH, &push));
     make_move(push);
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
 
     const std::vector<Move> all = pseudo_moves(WHITE);
     // c5: push, then en passant toward the h-file (step toward d6 = c5 + 9).
@@ -221,9 +221,9 @@ TEST_F(MovegenTest, CastlingConditions) {
 
 TEST_F(MovegenTest, CastlingNeedsTheRookWhateverTheWordSays) {
     load("4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
-    ASSERT_EQ(castle_word[0] & 0x03, 0);
-    board[H1] = EMPTY;  // edited away behind the castle word's back
-    board[A1] = -ROOK;  // and a rook of the wrong colour on the other corner
+    ASSERT_EQ(pos.castle_word[0] & 0x03, 0);
+    pos.board[H1] = EMPTY;  // edited away behind the castle word's back
+    pos.board[A1] = -ROOK;  // and a rook of the wrong colour on the other corner
     for (const Move& m : pseudo_moves(WHITE)) EXPECT_EQ(m.flags & MOVE_CASTLE_MASK, 0);
 }
 
@@ -264,11 +264,11 @@ TEST_F(MovegenTest, MateAndStalemateHaveNoLegalMoves) {
     load("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");  // fool's mate
     EXPECT_GT(pseudo_moves(WHITE).size(), 0u);
     EXPECT_EQ(legal_moves(WHITE).size(), 0u);
-    EXPECT_EQ(is_attacked(king_square[WHITE], WHITE), 1);
+    EXPECT_EQ(is_attacked(pos.king_square[WHITE], WHITE), 1);
     load("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");  // stalemate
     EXPECT_GT(pseudo_moves(BLACK).size(), 0u);
     EXPECT_EQ(legal_moves(BLACK).size(), 0u);
-    EXPECT_EQ(is_attacked(king_square[BLACK], BLACK), 0);
+    EXPECT_EQ(is_attacked(pos.king_square[BLACK], BLACK), 0);
 }
 
 // The capture generator gives exactly the captures and promotions of the full
@@ -334,27 +334,27 @@ std::vector<Move> reference_queen_king_moves(int sign) {
     const int king_dr[8] = {0, 1, -1, -1, -1, 0, 1, 1};
     std::vector<Move> out;
     auto add = [&](int from, int to) {
-        const int victim = board[to];
-        out.push_back(Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int8_t>(board[from]),
+        const int victim = pos.board[to];
+        out.push_back(Move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int8_t>(pos.board[from]),
                            static_cast<int8_t>(victim), 0, 0, static_cast<uint16_t>(victim ? MOVE_CAPTURE : 0)});
     };
     for (int s = 0; s < 64; s++) {
         const int f = file_of(s), r = rank_of(s);
-        if (board[s] == sign * QUEEN) {
+        if (pos.board[s] == sign * QUEEN) {
             for (int d = 0; d < 8; d++) {
                 for (int nf = f + line_df[d], nr = r + line_dr[d]; nf >= 0 && nf < 8 && nr >= 0 && nr < 8;
                      nf += line_df[d], nr += line_dr[d]) {
                     const int t = nr * 8 + nf;
-                    if (board[t] * sign > 0) break;
+                    if (pos.board[t] * sign > 0) break;
                     add(s, t);
-                    if (board[t] != EMPTY) break;
+                    if (pos.board[t] != EMPTY) break;
                 }
             }
-        } else if (board[s] == sign * KING) {
+        } else if (pos.board[s] == sign * KING) {
             for (int k = 0; k < 8; k++) {
                 const int nf = f + king_df[k], nr = r + king_dr[k];
                 if (nf < 0 || nf > 7 || nr < 0 || nr > 7) continue;
-                if (board[nr * 8 + nf] * sign > 0) continue;
+                if (pos.board[nr * 8 + nf] * sign > 0) continue;
                 add(s, nr * 8 + nf);
             }
         }
@@ -368,12 +368,12 @@ TEST_F(MovegenTest, FullRowKeepsTheFirstMoves) {
     for (int side : {WHITE, BLACK}) {
         SCOPED_TRACE(side == WHITE ? "white" : "black");
         const int sign = side == WHITE ? 1 : -1;
-        for (int& sq : board) sq = EMPTY;
+        for (int& sq : pos.board) sq = EMPTY;
         const int queens[] = {C1, D1, G1, H1, A2, F2, H3, B4, H4, B5, E5, C6, H6, A7, F7, H7, C8, D8, G8};
-        for (int q : queens) board[side == WHITE ? q : q ^ 56] = sign * QUEEN;
-        board[side == WHITE ? A1 : A8] = sign * KING;
-        board[side == WHITE ? H5 : H4] = -sign * KING;
-        board[side == WHITE ? D3 : D6] = -sign * ROOK;
+        for (int q : queens) pos.board[side == WHITE ? q : q ^ 56] = sign * QUEEN;
+        pos.board[side == WHITE ? A1 : A8] = sign * KING;
+        pos.board[side == WHITE ? H5 : H4] = -sign * KING;
+        pos.board[side == WHITE ? D3 : D6] = -sign * ROOK;
         setup_position();
 
         const std::vector<Move> reference = reference_queen_king_moves(sign);
@@ -524,10 +524,9 @@ TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
         // Random legal moves from there, the position checked every few plies.
         for (int ply = 1; ply <= 12; ply++) {
             Move moves[MAX_MOVES];
-            const int n = generate_legal_moves(moves, side_to_move);
+            const int n = generate_legal_moves(moves, pos.side_to_move);
             if (n == 0) break;
             make_move(moves[random() % n]);
-            side_to_move ^= 1;
             if (ply % 3 == 0) expect_generated_move_agrees((fen + " +" + std::to_string(ply)).c_str());
         }
     }
@@ -539,12 +538,12 @@ TEST_F(MovegenTest, GeneratedMoveAgreesWithTheList) {
     expect_generated_move_agrees("edited");
     place({{E1, KING}, {E8, -KING}, {D2, PAWN}, {F7, -PAWN}});
     expect_generated_move_agrees("bare kings on their squares");
-    for (int& sq : board) sq = EMPTY;
+    for (int& sq : pos.board) sq = EMPTY;
     const int queens[] = {C1, D1, G1, H1, A2, F2, H3, B4, H4, B5, E5, C6, H6, A7, F7, H7, C8, D8, G8};
-    for (int q : queens) board[q] = QUEEN;
-    board[A1] = KING;
-    board[H5] = -KING;
-    board[D3] = -ROOK;
+    for (int q : queens) pos.board[q] = QUEEN;
+    pos.board[A1] = KING;
+    pos.board[H5] = -KING;
+    pos.board[D3] = -ROOK;
     setup_position();
     EXPECT_FALSE(moves_fit_row(WHITE));
     expect_generated_move_agrees("full row");

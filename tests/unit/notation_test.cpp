@@ -32,7 +32,7 @@ void run_cases(const char* fen, int side, std::initializer_list<ParseCase> cases
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(std::string(fen) + " / " + c.text);
         ASSERT_EQ(load_fen(fen), 1);
-        side_to_move = side;
+        pos.side_to_move = side;
         Move m{};
         std::string errors;
         const PositionSnapshot before = PositionSnapshot::take();

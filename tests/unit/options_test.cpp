@@ -21,7 +21,7 @@ Settings parse(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     EXPECT_EQ(parse_options(static_cast<int>(argv.size()) - 1, argv.data()), 1);
-    return Settings::take();
+    return settings;
 }
 
 const Settings DEFAULTS = {0, 1, 0, 1, 1, 200, 4194304, 64, 0, 60};
@@ -29,9 +29,9 @@ const Settings DEFAULTS = {0, 1, 0, 1, 1, 200, 4194304, 64, 0, 60};
 class OptionsTest : public EngineFixture {};
 
 TEST_F(OptionsTest, DefaultsAreAssignedOnEveryCall) {
-    show_board = 7;
-    hash_bytes = -1;
-    max_depth = 3;
+    settings.show_board = 7;
+    settings.hash_bytes = -1;
+    settings.max_depth = 3;
     const Settings s = parse({});
     EXPECT_EQ(s.show_board, DEFAULTS.show_board);
     EXPECT_EQ(s.book_enabled, DEFAULTS.book_enabled);

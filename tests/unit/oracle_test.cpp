@@ -45,13 +45,12 @@ void check_random_games(int games, int plies) {
             for (int game = 0; game < games; game++) {
                 ASSERT_TRUE(load_fen(fen.c_str())) << fen;
                 for (int ply = 0; ply < plies; ply++) {
-                    game_phase = ply % 4;
+                    evaluation.game_phase = ply % 4;
                     const std::string difference = oracle::engine_differs_from_oracle();
                     ASSERT_EQ(difference, "") << fen << " game " << game << " ply " << ply;
-                    const int count = generate_legal_moves(move_list[0], side_to_move);
+                    const int count = generate_legal_moves(move_list[0], pos.side_to_move);
                     if (count == 0) break;
                     make_move(move_list[0][random() % count]);
-                    side_to_move ^= 1;
                 }
             }
         }
@@ -63,7 +62,7 @@ TEST_F(OracleTest, RandomGamesAgreeWithTheOracle) { check_random_games(3, 60); }
 // Pinned pieces, checks of every kind (double check, a pinned piece that could
 // take the checker, en passant out of check and into a discovered one),
 // castling through attacked squares, adjacent kings, pawns on their last
-// ranks, a king missing from the square king_square names.
+// ranks, a king missing from the square pos.king_square names.
 TEST_F(OracleTest, EditedBoardsAgreeWithTheOracle) {
     for (const char* fen :
          {"4k3/8/8/1b6/8/3N4/8/5K2 w - - 0 1", "8/8/8/K2R3q/8/8/8/7k w - - 0 1", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
@@ -85,14 +84,14 @@ TEST_F(OracleTest, EditedBoardsAgreeWithTheOracle) {
         EXPECT_EQ(oracle::engine_differs_from_oracle(), "") << fen;
     }
     // Two kings of one colour; no white king, with a rook on the square
-    // king_square[WHITE] still names; more moves than a row holds, in check.
+    // pos.king_square[WHITE] still names; more moves than a row holds, in check.
     place({{A8, KING}, {B1, KING}, {H8, -KING}, {D5, -ROOK}});
     EXPECT_EQ(oracle::engine_differs_from_oracle(), "");
     place({{A1, KING}, {C1, KING}, {A2, ROOK}, {A8, -KING}, {H1, -KING}, {E5, -BISHOP}});
     EXPECT_EQ(oracle::engine_differs_from_oracle(), "");
     place({{E1, KING}, {E8, -KING}});
     place({{E1, ROOK}, {A1, -ROOK}, {E8, -KING}, {H5, -BISHOP}});
-    ASSERT_EQ(king_square[WHITE], E1);
+    ASSERT_EQ(pos.king_square[WHITE], E1);
     EXPECT_EQ(oracle::engine_differs_from_oracle(), "");
     place({{A1, KING}, {B3, -KNIGHT}, {H5, -KING}, {C1, QUEEN}, {D1, QUEEN}, {G1, QUEEN}, {H1, QUEEN}, {A2, QUEEN},
            {F2, QUEEN}, {H3, QUEEN}, {B4, QUEEN}, {H4, QUEEN}, {B5, QUEEN}, {E5, QUEEN}, {C6, QUEEN}, {H6, QUEEN},
@@ -109,10 +108,10 @@ TEST_F(OracleTest, ScatteredLinePiecesEvaluateAsTheOracle) {
     const int codes[] = {BISHOP, ROOK, QUEEN, PAWN, -BISHOP, -ROOK, -QUEEN, -PAWN};
     long long bounds_width = 0;
     for (int trial = 0; trial < 3000; trial++) {
-        for (int& square : board) square = EMPTY;
+        for (int& square : pos.board) square = EMPTY;
         const int pieces = 1 + static_cast<int>(random() % 24);
-        for (int i = 0; i < pieces; i++) board[random() % 64] = codes[random() % 8];
-        side_to_move = static_cast<int>(random() % 2);
+        for (int i = 0; i < pieces; i++) pos.board[random() % 64] = codes[random() % 8];
+        pos.side_to_move = static_cast<int>(random() % 2);
         collect_position_sets();
         const int score = oracle::evaluate();
         ASSERT_EQ(evaluate(), score) << "trial " << trial;
@@ -136,10 +135,10 @@ TEST_F(OracleTest, WindowedEvaluationIsExactInsideAndABoundOutside) {
     const int offsets[] = {-400, -60, -1, 0, 1, 60, 400};
     long long early = 0;  // windowed scores that differ from the exact one
     for (int trial = 0; trial < 1500; trial++) {
-        for (int& square : board) square = EMPTY;
+        for (int& square : pos.board) square = EMPTY;
         const int pieces = 1 + static_cast<int>(random() % 20);
-        for (int i = 0; i < pieces; i++) board[random() % 64] = codes[random() % 10];
-        side_to_move = static_cast<int>(random() % 2);
+        for (int i = 0; i < pieces; i++) pos.board[random() % 64] = codes[random() % 10];
+        pos.side_to_move = static_cast<int>(random() % 2);
         collect_position_sets();
         const int exact = evaluate();
         ASSERT_EQ(exact, oracle::evaluate()) << "trial " << trial;
@@ -173,12 +172,12 @@ TEST_F(OracleTest, EvaluationFollowsRebuiltWeights) {
     init_eval_weights(0);
     const int before = evaluate();
     EXPECT_EQ(before, oracle::evaluate());
-    for (int& w : white_attack_weight) w += 1;
+    for (int& w : evaluation.white_attack_weight) w += 1;
     build_eval_tables();
     EXPECT_EQ(evaluate(), oracle::evaluate());
     EXPECT_NE(evaluate(), before);
-    for (int& w : white_attack_weight) w = 0;
-    for (int& w : black_attack_weight) w = 0;
+    for (int& w : evaluation.white_attack_weight) w = 0;
+    for (int& w : evaluation.black_attack_weight) w = 0;
     build_eval_tables();
     EXPECT_EQ(evaluate(), oracle::evaluate());
 }
@@ -188,14 +187,14 @@ TEST_F(OracleTest, EvaluationFollowsRebuiltWeights) {
 TEST_F(OracleTest, ValuesOutsideThePieceCodesAreInNoSet) {
     for (int odd : {7, -7, 127, 128, 257, -129, 65536 + 1, -65536 - 1}) {
         place({{E1, KING}, {E8, -KING}, {A4, ROOK}});
-        board[D4] = odd;
+        pos.board[D4] = odd;
         collect_position_sets();
         for (int code = -KING; code <= KING; code++)
-            EXPECT_EQ(piece_sets.of(code) & square_bit(D4), 0u) << "value " << odd << " code " << code;
-        EXPECT_TRUE(piece_sets.occupied & square_bit(D4)) << "value " << odd;
+            EXPECT_EQ(pos.piece_sets.of(code) & square_bit(D4), 0u) << "value " << odd << " code " << code;
+        EXPECT_TRUE(pos.piece_sets.occupied & square_bit(D4)) << "value " << odd;
         EXPECT_TRUE(board_is_ok()) << "value " << odd;
         EXPECT_EQ(is_attacked(E4, BLACK) != 0, oracle::attacked(E4, BLACK)) << "value " << odd;
-        board[D4] = EMPTY;
+        pos.board[D4] = EMPTY;
         collect_position_sets();
     }
 }

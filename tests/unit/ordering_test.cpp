@@ -24,13 +24,13 @@ class OrderingTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        hash_bytes = TEST_HASH_BYTES;
+        settings.hash_bytes = TEST_HASH_BYTES;
         testing::internal::CaptureStderr();
-        ASSERT_EQ(init_hash(), 1);
+        ASSERT_EQ(init_hash(settings.hash_bytes), 1);
         testing::internal::GetCapturedStderr();
         clear_search_tables();
         search_ply = 0;
-        game_ply = 0;  // the previous move is the empty move: its destination is a1
+        pos.game_ply = 0;  // the previous move is the empty move: its destination is a1
     }
     void TearDown() override {
         EngineFixture::TearDown();
@@ -84,7 +84,7 @@ TEST_F(OrderingTest, HashMoveNeedsItsKeyAndAMoveCount) {
     std::vector<int> s(1);
     score_moves(1, &m, s.data(), NODE_KEY, BLACK);  // the other side's table
     EXPECT_EQ(s[0], 0);
-    score_moves(1, &m, s.data(), NODE_KEY + 1 + hash_mask, WHITE);  // same slot, other key
+    score_moves(1, &m, s.data(), NODE_KEY + 1 + hash.hash_mask, WHITE);  // same slot, other key
     EXPECT_EQ(s[0], 0);
 }
 
@@ -105,8 +105,8 @@ TEST_F(OrderingTest, AllTermsAddUp) {
     killer[0] = m;
     store_hash(NODE_KEY, 1, WHITE, 0, HASH_LOWER, 9, m);
     history[history_index(D4, E5)] = 5;
-    game_ply = 1;
-    move_history[0] = Move{D6, E5, -PAWN, 0, 0, 0, MOVE_PAWN};  // the move that led here ended on e5
+    pos.game_ply = 1;
+    pos.move_history[0] = Move{D6, E5, -PAWN, 0, 0, 0, MOVE_PAWN};  // the move that led here ended on e5
     EXPECT_EQ(score({m})[0], 5 + 1000000 + 4000000 + 1000 + 200000 + 5 * 131072);
 }
 
@@ -323,7 +323,7 @@ TEST_F(OrderingTest, HashMoveScoredFirstOnlyWhenItIsTheUniqueHighest) {
     std::mt19937 random(7);
     Move list[MAX_MOVES];
     int scores[MAX_MOVES];
-    const int count = generate_moves(list, side_to_move);
+    const int count = generate_moves(list, pos.side_to_move);
     ASSERT_EQ(count, 48);
     killer[1] = list[3];
     pv[0][1] = list[5];
@@ -362,8 +362,8 @@ TEST_F(OrderingTest, TacticalMoveScoredFirstOnlyWhenItIsTheUniqueHighest) {
     std::mt19937 random(11);
     Move list[MAX_MOVES], tactical[MAX_MOVES];
     int scores[MAX_MOVES], tactical_scores[MAX_MOVES];
-    const int count = generate_moves(list, side_to_move);
-    const int captures = generate_captures(tactical, side_to_move);
+    const int count = generate_moves(list, pos.side_to_move);
+    const int captures = generate_captures(tactical, pos.side_to_move);
     ASSERT_EQ(count, 48);
     ASSERT_EQ(captures, 8);
     int proved = 0, refused = 0;

@@ -54,10 +54,10 @@ TEST_F(PerftTest, PublishedCounts) {
     for (const PerftRow& row : rows) {
         load(row.fen.c_str());
         const PositionSnapshot before = PositionSnapshot::take();
-        const int side = side_to_move;
+        const int side = pos.side_to_move;
         EXPECT_EQ(perft_count(row.depth), row.count) << row.fen;
         EXPECT_TRUE(PositionSnapshot::take() == before) << row.fen;
-        EXPECT_EQ(side_to_move, side);
+        EXPECT_EQ(pos.side_to_move, side);
     }
 }
 

@@ -12,7 +12,7 @@ using namespace eval_test;
 
 namespace {
 
-bool table_is_initial() { return std::memcmp(king_endgame_table, initial_king_table, sizeof initial_king_table) == 0; }
+bool table_is_initial() { return std::memcmp(evaluation.king_endgame_table, initial_king_table, sizeof initial_king_table) == 0; }
 
 bool in_group(const int (&group)[12], int s) {
     for (int g : group)
@@ -27,7 +27,7 @@ void expect_tilted_by(int sign) {
         int expected = initial_king_table[s];
         if (in_group(corner_squares_a, s)) expected += sign;
         if (in_group(corner_squares_b, s)) expected -= sign;
-        EXPECT_EQ(king_endgame_table[s], expected) << "square " << s << ", tilt " << sign;
+        EXPECT_EQ(evaluation.king_endgame_table[s], expected) << "square " << s << ", tilt " << sign;
     }
 }
 
@@ -75,8 +75,8 @@ TEST_F(PhaseTest, PhaseByMaterialAndPawns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.placement) + ": " + c.what);
-        std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
-        game_phase = 0;
+        std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof initial_king_table);
+        evaluation.game_phase = 0;
         place(c.placement, WHITE);
         EXPECT_EQ(detect_phase(), c.phase);
         if (c.phase != 3) {
@@ -104,61 +104,61 @@ TEST_F(PhaseTest, TiltFollowsTheBishopColour) {
     for (const Case& c : cases) {
         for (int previous : {0, 1, 2}) {
             SCOPED_TRACE(std::string(c.what) + ", previous phase " + std::to_string(previous));
-            std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
-            game_phase = previous;
+            std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof initial_king_table);
+            evaluation.game_phase = previous;
             place(c.placement, WHITE);
             EXPECT_EQ(detect_phase(), 3);
             expect_tilted_by(c.sign);
         }
     }
     // The named values of the +4 tilt.
-    std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
-    game_phase = 0;
+    std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof initial_king_table);
+    evaluation.game_phase = 0;
     place("8/8/8/4k3/2B5/8/8/4K1N1", WHITE);
-    game_phase = detect_phase();
-    EXPECT_EQ(king_endgame_table[A1], 4);
-    EXPECT_EQ(king_endgame_table[B1], 5);
-    EXPECT_EQ(king_endgame_table[B2], 6);
-    EXPECT_EQ(king_endgame_table[H8], 4);
-    EXPECT_EQ(king_endgame_table[H1], -4);
-    EXPECT_EQ(king_endgame_table[G2], -2);
-    EXPECT_EQ(king_endgame_table[A8], -4);
-    EXPECT_EQ(king_endgame_table[B7], -2);
-    EXPECT_EQ(king_endgame_table[D4], 6);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.king_endgame_table[A1], 4);
+    EXPECT_EQ(evaluation.king_endgame_table[B1], 5);
+    EXPECT_EQ(evaluation.king_endgame_table[B2], 6);
+    EXPECT_EQ(evaluation.king_endgame_table[H8], 4);
+    EXPECT_EQ(evaluation.king_endgame_table[H1], -4);
+    EXPECT_EQ(evaluation.king_endgame_table[G2], -2);
+    EXPECT_EQ(evaluation.king_endgame_table[A8], -4);
+    EXPECT_EQ(evaluation.king_endgame_table[B7], -2);
+    EXPECT_EQ(evaluation.king_endgame_table[D4], 6);
 }
 
 // The tilt is applied once per entry into phase 3, never undone, and added
 // again on top at a later entry.
 TEST_F(PhaseTest, TiltOncePerEntry) {
     place("8/8/8/4k3/2B5/8/8/4K1N1", WHITE);  // light bishop: +4
-    game_phase = detect_phase();
-    ASSERT_EQ(game_phase, 3);
+    evaluation.game_phase = detect_phase();
+    ASSERT_EQ(evaluation.game_phase, 3);
     expect_tilted_by(+4);
 
     EXPECT_EQ(detect_phase(), 3);
     expect_tilted_by(+4);  // phase already 3: unchanged
 
     place("8/8/8/4k3/2B5/8/8/4KN2", BLACK);  // another phase-3 position, still no new entry
-    game_phase = detect_phase();
-    EXPECT_EQ(game_phase, 3);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.game_phase, 3);
     expect_tilted_by(+4);
 
     place("6n1/8/8/4k3/2B5/8/8/4K1N1", WHITE);  // leaves phase 3
-    game_phase = detect_phase();
-    EXPECT_EQ(game_phase, 2);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.game_phase, 2);
     expect_tilted_by(+4);  // the tilt stays
 
     place("8/8/8/4k3/2B5/8/8/4K1N1", WHITE);  // enters again: a second +4 on top
-    game_phase = detect_phase();
-    EXPECT_EQ(game_phase, 3);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.game_phase, 3);
     expect_tilted_by(+8);
 
     place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE);
-    game_phase = detect_phase();
-    EXPECT_EQ(game_phase, 0);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.game_phase, 0);
     place("8/8/8/4k3/8/2B5/8/4K1N1", WHITE);  // dark bishop: -4 cancels one of them
-    game_phase = detect_phase();
-    EXPECT_EQ(game_phase, 3);
+    evaluation.game_phase = detect_phase();
+    EXPECT_EQ(evaluation.game_phase, 3);
     expect_tilted_by(+4);
 }
 
@@ -168,19 +168,19 @@ TEST_F(PhaseTest, TiltOncePerEntry) {
 TEST_F(PhaseTest, StackedTiltsStayBounded) {
     for (int entry = 0; entry < 1000; entry++) {
         place("8/8/8/4k3/2B5/8/8/4K1N1", WHITE);  // light bishop: +4 each entry
-        game_phase = detect_phase();
-        ASSERT_EQ(game_phase, 3);
+        evaluation.game_phase = detect_phase();
+        ASSERT_EQ(evaluation.game_phase, 3);
         place("6n1/8/8/4k3/2B5/8/8/4K1N1", WHITE);  // leave phase 3 again
-        game_phase = detect_phase();
+        evaluation.game_phase = detect_phase();
     }
     for (int s = A1; s <= H8; s++) {
-        if (in_group(corner_squares_a, s)) EXPECT_EQ(king_endgame_table[s], 100) << "square " << s;
-        else if (in_group(corner_squares_b, s)) EXPECT_EQ(king_endgame_table[s], -100) << "square " << s;
-        else EXPECT_EQ(king_endgame_table[s], initial_king_table[s]) << "square " << s;
+        if (in_group(corner_squares_a, s)) EXPECT_EQ(evaluation.king_endgame_table[s], 100) << "square " << s;
+        else if (in_group(corner_squares_b, s)) EXPECT_EQ(evaluation.king_endgame_table[s], -100) << "square " << s;
+        else EXPECT_EQ(evaluation.king_endgame_table[s], initial_king_table[s]) << "square " << s;
     }
     place("8/8/8/8/8/8/8/K1BN3k", WHITE);  // lone king on a dark corner square
-    game_phase = detect_phase();
-    ASSERT_EQ(game_phase, 3);
+    evaluation.game_phase = detect_phase();
+    ASSERT_EQ(evaluation.game_phase, 3);
     init_eval_weights(0);
     EXPECT_LT(evaluate(), MATE_THRESHOLD);
     EXPECT_GT(evaluate(), -MATE_THRESHOLD);
@@ -200,11 +200,11 @@ TEST_F(PhaseTest, LoneKingIsDrivenToTheBishopColourCorner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lone_in_light_corner);
-        std::memcpy(king_endgame_table, initial_king_table, sizeof initial_king_table);
-        game_phase = 0;
+        std::memcpy(evaluation.king_endgame_table, initial_king_table, sizeof initial_king_table);
+        evaluation.game_phase = 0;
         place(c.lone_in_light_corner, c.mating_side);
-        game_phase = detect_phase();
-        ASSERT_EQ(game_phase, 3);
+        evaluation.game_phase = detect_phase();
+        ASSERT_EQ(evaluation.game_phase, 3);
         int in_light_corner = evaluate();
         place(c.lone_in_dark_corner, c.mating_side);
         ASSERT_EQ(detect_phase(), 3);

@@ -68,15 +68,15 @@ class RandomKeysTest : public EngineFixture {};
 
 TEST_F(RandomKeysTest, KeyTableAsFilledWithTheCLibrary) {
     testing::internal::CaptureStderr();
-    ASSERT_EQ(init_hash(), 1);
+    ASSERT_EQ(init_hash(settings.hash_bytes), 1);
     testing::internal::GetCapturedStderr();
     // The keys are drawn squares first (each square's draws in order), then
     // the en-passant files, then the castle words.
     uint64_t h = 14695981039346656037ull;
     for (int s = 0; s < 64; s++)
-        for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) h = fnv1a(h, zobrist_piece[s][p]);
-    for (uint64_t k : zobrist_ep) h = fnv1a(h, k);
-    for (uint64_t k : zobrist_castle) h = fnv1a(h, k);
-    EXPECT_EQ(zobrist_piece[0][0], RECORDED_FIRST_KEY);
+        for (int p = 0; p < ZOBRIST_PIECE_SLOTS; p++) h = fnv1a(h, position_keys.zobrist_piece[s][p]);
+    for (uint64_t k : position_keys.zobrist_ep) h = fnv1a(h, k);
+    for (uint64_t k : position_keys.zobrist_castle) h = fnv1a(h, k);
+    EXPECT_EQ(position_keys.zobrist_piece[0][0], RECORDED_FIRST_KEY);
     EXPECT_EQ(h, RECORDED_KEY_TABLE_HASH);
 }

@@ -24,7 +24,7 @@ protected:
         SearchTest::SetUp();
         init_eval_weights(0);
     }
-    const HashEntry& entry(uint64_t key, int side) { return hash_table[side][key & hash_mask]; }
+    const HashEntry& entry(uint64_t key, int side) { return hash.hash_table[side][key & hash.hash_mask]; }
     // Start position after 1. Nf3 Nf6 2. Ng1 Ng8: White to move, the key of game ply 0 again.
     void knights_out_and_back() {
         load(START);
@@ -40,25 +40,25 @@ protected:
 TEST_F(MainSearchTest, RepetitionCountsAgainstTheEngineWhicheverSideReachesIt) {
     for (int engine : {WHITE, BLACK}) {
         knights_out_and_back();
-        engine_side = engine;
+        game_search.engine_side = engine;
         search_ply = 1;
-        node_count = 0;
+        game_search.node_count = 0;
         pv_length[1] = 77;
         const int expected = engine == WHITE ? -100 : 100;
-        EXPECT_EQ(search(-INF_SCORE, INF_SCORE, 3), expected);
-        EXPECT_EQ(node_count, 0);    // no node counted, nothing searched
-        EXPECT_EQ(pv_length[1], 1);  // the line ends at the repeated position
-        EXPECT_EQ(key_history[4], key_history[0]);
+        EXPECT_EQ(search(game_search, -INF_SCORE, INF_SCORE, 3), expected);
+        EXPECT_EQ(game_search.node_count, 0);  // no node counted, nothing searched
+        EXPECT_EQ(pv_length[1], 1);            // the line ends at the repeated position
+        EXPECT_EQ(pos.key_history[4], pos.key_history[0]);
     }
 }
 
 TEST_F(MainSearchTest, RepetitionWalkStopsAtAMoveWithFlags) {
     knights_out_and_back();
-    move_history[1].flags = MOVE_PAWN;  // pretend Black's first move was irreversible
+    pos.move_history[1].flags = MOVE_PAWN;  // pretend Black's first move was irreversible
     search_ply = 1;
-    node_count = 0;
-    const int score = search(-INF_SCORE, INF_SCORE, 1);
-    EXPECT_GT(node_count, 0);
+    game_search.node_count = 0;
+    const int score = search(game_search, -INF_SCORE, INF_SCORE, 1);
+    EXPECT_GT(game_search.node_count, 0);
     EXPECT_NE(score, -100);
 }
 
@@ -66,8 +66,8 @@ TEST_F(MainSearchTest, NoRepetitionTestAtTheRootAndTheRootStores) {
     knights_out_and_back();
     const uint64_t key = position_key();
     search_ply = 0;
-    search(-INF_SCORE, INF_SCORE, 1);
-    EXPECT_GT(node_count, 0);
+    search(game_search, -INF_SCORE, INF_SCORE, 1);
+    EXPECT_GT(game_search.node_count, 0);
     EXPECT_EQ(entry(key, WHITE).key, key);
     EXPECT_EQ(entry(key, WHITE).depth, 1);
 }
@@ -80,25 +80,25 @@ TEST_F(MainSearchTest, TranspositionTableResultsBelowTheRoot) {
 
     // A lower bound at or above beta returns the stored score, not beta.
     store_hash(key, 10, BLACK, 250, HASH_LOWER, 20, Move{});
-    EXPECT_EQ(search(0, 100, 2), 250);
+    EXPECT_EQ(search(game_search, 0, 100, 2), 250);
     // An upper bound at or below alpha returns the stored score.
     store_hash(key, 11, BLACK, -250, HASH_UPPER, 20, Move{});
-    EXPECT_EQ(search(-100, 100, 2), -250);
+    EXPECT_EQ(search(game_search, -100, 100, 2), -250);
     // An exact score inside the window is returned; below alpha gives alpha.
     store_hash(key, 12, BLACK, 40, HASH_EXACT, 20, Move{});
-    EXPECT_EQ(search(-100, 100, 2), 40);
-    EXPECT_EQ(search(50, 100, 2), 50);
+    EXPECT_EQ(search(game_search, -100, 100, 2), 40);
+    EXPECT_EQ(search(game_search, 50, 100, 2), 50);
     // An exact score above beta returns beta and is kept as a lower bound
     // (the rewrite replaces the entry when the node's depth is the stored one).
-    EXPECT_EQ(search(-100, 30, 12), 30);
+    EXPECT_EQ(search(game_search, -100, 30, 12), 30);
     EXPECT_EQ(entry(key, BLACK).bound, HASH_LOWER);
     EXPECT_EQ(entry(key, BLACK).score, 40);
     EXPECT_EQ(entry(key, BLACK).depth, 12);
     // No probe at the root: the stored bound does not decide it.
     search_ply = 0;
-    node_count = 0;
-    const int root = search(-INF_SCORE, INF_SCORE, 1);
-    EXPECT_GT(node_count, 1);
+    game_search.node_count = 0;
+    const int root = search(game_search, -INF_SCORE, INF_SCORE, 1);
+    EXPECT_GT(game_search.node_count, 1);
     EXPECT_LT(root, 250);
 }
 
@@ -107,7 +107,7 @@ TEST_F(MainSearchTest, MateAndStalemateBelowTheRootAreStoredScores) {
     uint64_t key = position_key();
     search_ply = 3;
     const Move killer_before = killer[3];
-    EXPECT_EQ(search(-100, 100, 2), 3 - INF_SCORE);
+    EXPECT_EQ(search(game_search, -100, 100, 2), 3 - INF_SCORE);
     EXPECT_EQ(entry(key, WHITE).key, key);
     EXPECT_EQ(entry(key, WHITE).bound, HASH_UPPER);
     // Illegal moves never reach the history or killer tables.
@@ -117,7 +117,7 @@ TEST_F(MainSearchTest, MateAndStalemateBelowTheRootAreStoredScores) {
     load(BLACK_STALEMATED);
     key = position_key();
     search_ply = 2;
-    EXPECT_EQ(search(-50, 50, 1), 0);
+    EXPECT_EQ(search(game_search, -50, 50, 1), 0);
     EXPECT_EQ(entry(key, BLACK).key, key);
     EXPECT_EQ(entry(key, BLACK).bound, HASH_EXACT);
     EXPECT_EQ(entry(key, BLACK).score, 0);
@@ -126,12 +126,12 @@ TEST_F(MainSearchTest, MateAndStalemateBelowTheRootAreStoredScores) {
 TEST_F(MainSearchTest, MateAndStalemateAtTheRootAreResultCodesAndNotStored) {
     load(WHITE_MATED);
     uint64_t key = position_key();
-    EXPECT_EQ(search(-INF_SCORE, INF_SCORE, 3), MATED_SCORE);
+    EXPECT_EQ(search(game_search, -INF_SCORE, INF_SCORE, 3), MATED_SCORE);
     EXPECT_NE(entry(key, WHITE).key, key);
 
     load(BLACK_STALEMATED);
     key = position_key();
-    EXPECT_EQ(search(-INF_SCORE, INF_SCORE, 3), STALEMATE_SCORE);
+    EXPECT_EQ(search(game_search, -INF_SCORE, INF_SCORE, 3), STALEMATE_SCORE);
     EXPECT_NE(entry(key, BLACK).key, key);
 }
 
@@ -141,7 +141,7 @@ TEST_F(MainSearchTest, CheckExtendsTheDepthOfTheNode) {
     const uint64_t key = position_key();
     search_ply = 1;
     pv_length[2] = 2;
-    search(-INF_SCORE, INF_SCORE, 1);
+    search(game_search, -INF_SCORE, INF_SCORE, 1);
     EXPECT_EQ(entry(key, BLACK).key, key);
     EXPECT_EQ(entry(key, BLACK).depth, 2);
 }
@@ -150,54 +150,55 @@ TEST_F(MainSearchTest, LastPlyOfTheTablesSearchesNoMoves) {
     load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const int stand = evaluate();
     int before[64];
-    std::memcpy(before, board, sizeof board);
+    std::memcpy(before, pos.board, sizeof pos.board);
 
     search_ply = MAX_PLY - 1;
-    EXPECT_EQ(search(-INF_SCORE, INF_SCORE, 5), stand);
-    EXPECT_EQ(search(stand + 10, stand + 20, 5), stand + 10);
-    EXPECT_EQ(search(stand - 20, stand - 10, 5), stand - 10);
+    EXPECT_EQ(search(game_search, -INF_SCORE, INF_SCORE, 5), stand);
+    EXPECT_EQ(search(game_search, stand + 10, stand + 20, 5), stand + 10);
+    EXPECT_EQ(search(game_search, stand - 20, stand - 10, 5), stand - 10);
 
     // One ply earlier the moves are searched, their children at the last ply.
     search_ply = MAX_PLY - 2;
-    const int score = search(-INF_SCORE, INF_SCORE, 3);
+    const int score = search(game_search, -INF_SCORE, INF_SCORE, 3);
     EXPECT_GT(score, -INF_SCORE);
     EXPECT_LT(score, INF_SCORE);
     EXPECT_EQ(search_ply, MAX_PLY - 2);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(std::memcmp(before, board, sizeof board), 0);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(std::memcmp(before, pos.board, sizeof pos.board), 0);
 
     // In check at the last ply: still no move, no mate score.
     load(WHITE_MATED);
     search_ply = MAX_PLY - 1;
-    EXPECT_EQ(search(-INF_SCORE, INF_SCORE, 2), evaluate());
+    EXPECT_EQ(search(game_search, -INF_SCORE, INF_SCORE, 2), evaluate());
 }
 
 TEST_F(MainSearchTest, StopsAtTheFirstPollOnceTheTimeIsUp) {
     load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    move_time_budget = 0;
+    settings.move_time_budget = 0;
     search_start_cs = now_centis();
-    if (!check_input_and_time()) GTEST_SKIP() << "the clock poll is not available yet";
-    stop_search = 0;
-    node_count = 0;
-    next_poll_nodes = POLL_INTERVAL;
-    search(-INF_SCORE, INF_SCORE, 30);
-    EXPECT_EQ(stop_search, 1);
-    EXPECT_GT(node_count, POLL_INTERVAL);
-    EXPECT_LT(node_count, 50 * POLL_INTERVAL);
-    EXPECT_EQ(next_poll_nodes, 2 * POLL_INTERVAL);
+    fresh_context();
+    if (!poll_input_and_time(game_search, game_search.poll_budget)) GTEST_SKIP() << "the clock poll is not available yet";
+    game_search.stop_search = 0;
+    game_search.node_count = 0;
+    game_search.next_poll_nodes = POLL_INTERVAL;
+    search(game_search, -INF_SCORE, INF_SCORE, 30);
+    EXPECT_EQ(game_search.stop_search, 1);
+    EXPECT_GT(game_search.node_count, POLL_INTERVAL);
+    EXPECT_LT(game_search.node_count, 50 * POLL_INTERVAL);
+    EXPECT_EQ(game_search.next_poll_nodes, 2 * POLL_INTERVAL);
     EXPECT_EQ(search_ply, 0);
-    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(pos.game_ply, 0);
 }
 
 // The marks of an iteration go with the next root line reported and are then
 // cleared by the search, so later lines of the same iteration carry their own.
 TEST_F(MainSearchTest, RootReportsClearTheIterationMarks) {
     load(START);
-    post_thinking = 1;
-    failed_low = 1;
-    best_move_changed = 0;
+    settings.post_thinking = 1;
+    game_search.failed_low = 1;
+    game_search.best_move_changed = 0;
     testing::internal::CaptureStdout();
-    search(-INF_SCORE, INF_SCORE, 1);
+    search(game_search, -INF_SCORE, INF_SCORE, 1);
     const std::string out = testing::internal::GetCapturedStdout();
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
@@ -205,6 +206,6 @@ TEST_F(MainSearchTest, RootReportsClearTheIterationMarks) {
     ASSERT_GE(lines.size(), 2u) << out;  // a later root move improved on the first
     EXPECT_EQ(lines[0][2], '-') << lines[0];
     for (size_t i = 1; i < lines.size(); i++) EXPECT_EQ(lines[i][2], '&') << lines[i];
-    EXPECT_EQ(failed_low, 0);
-    EXPECT_EQ(best_move_changed, 0);
+    EXPECT_EQ(game_search.failed_low, 0);
+    EXPECT_EQ(game_search.best_move_changed, 0);
 }

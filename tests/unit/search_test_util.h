@@ -30,7 +30,7 @@ constexpr int64_t TEST_HASH_BYTES = 4194304;
 // The legal move from -> to (first match, so the knight promotion for a
 // promoting pawn unless flags says otherwise); fails the test when absent.
 inline Move legal_move(int from, int to, int flags = -1) {
-    const int count = generate_legal_moves(move_list[0], side_to_move);
+    const int count = generate_legal_moves(move_list[0], pos.side_to_move);
     for (int i = 0; i < count; i++) {
         const Move m = move_list[0][i];
         if (m.from == from && m.to == to && (flags < 0 || m.flags == flags)) return m;
@@ -39,11 +39,9 @@ inline Move legal_move(int from, int to, int flags = -1) {
     return Move{};
 }
 
-// Makes a legal move the way the game does: the move with its keys
-// recorded, then the side flips.
+// Makes a legal move of the side to move.
 inline void play(int from, int to) {
-    make_move_recorded(legal_move(from, to));
-    side_to_move ^= 1;
+    make_move(legal_move(from, to));
 }
 
 // Engine tables, a quiet input (a pipe that stays open and empty) and the
@@ -55,21 +53,27 @@ protected:
         dev_init(TEST_HASH_BYTES);
         ASSERT_EQ(pipe(fds_), 0);
         input_fd = fds_[0];
-        post_thinking = 0;
-        kibitz_enabled = 1;
-        whisper_enabled = 0;
-        move_time_budget = NO_TIME_LIMIT;
-        max_depth = 64;
-        eval_noise = 0;
-        aspiration_window = 60;
-        show_board = 0;
-        stop_search = 0;
+        settings.post_thinking = 0;
+        settings.kibitz_enabled = 1;
+        settings.whisper_enabled = 0;
+        settings.move_time_budget = NO_TIME_LIMIT;
+        settings.max_depth = 64;
+        settings.eval_noise = 0;
+        settings.aspiration_window = 60;
+        settings.show_board = 0;
         search_ply = 0;
-        node_count = 0;
-        next_poll_nodes = POLL_INTERVAL;
         root_ply = 0;
         mate_announced = 0;
         search_start_cs = now_centis();
+        fresh_context();
+    }
+
+    // A context of the engine's for the settings above, ready for a search()
+    // called directly: polled against its budget, the engine the side to move.
+    void fresh_context() {
+        game_search = engine_search_context({settings.move_time_budget, NO_TIME_LIMIT, settings.max_depth, NO_NODE_LIMIT, search_deadline});
+        game_search.poll_budget = game_search.time_budget;
+        game_search.next_poll_nodes = POLL_INTERVAL;
     }
 
     void TearDown() override {
@@ -82,8 +86,9 @@ protected:
     void load(const char* fen) {
         ASSERT_EQ(load_fen(fen), 1) << fen;
         game_position_changed();
-        engine_side = side_to_move;
+        engine_side = pos.side_to_move;
         root_ply = 0;
+        fresh_context();
     }
 
 private:

@@ -38,11 +38,11 @@ protected:
     // distinct keys, on top of the position loaded at ply 0.
     void fake_quiet_history(int plies) {
         for (int i = 0; i < plies; i++) {
-            move_history[i] = Move{};
-            key_history[i] = 0x9E3779B97F4A7C15ULL * uint64_t(i + 1);
-            castle_word[i + 1] = castle_word[0];
+            pos.move_history[i] = Move{};
+            pos.key_history[i] = 0x9E3779B97F4A7C15ULL * uint64_t(i + 1);
+            pos.castle_word[i + 1] = pos.castle_word[0];
         }
-        game_ply = plies;
+        pos.game_ply = plies;
         root_ply = plies;
     }
     std::string out_, err_;
@@ -53,10 +53,10 @@ protected:
     // n plies of quiet moves with distinct keys; the current position is ply n.
     void quiet_game(int n) {
         for (int i = 0; i <= n; i++) {
-            move_history[i] = Move{};
-            key_history[i] = 0x1000 + uint64_t(i);
+            pos.move_history[i] = Move{};
+            pos.key_history[i] = 0x1000 + uint64_t(i);
         }
-        game_ply = n;
+        pos.game_ply = n;
     }
 };
 
@@ -67,10 +67,10 @@ TEST_F(ThinkTest, PlaysMateInOneAndKibitzesOncePerGame) {
     EXPECT_EQ(run_think(), MATE_SCORE);
     EXPECT_EQ(out_, "1. ... d1d8 \nkibitz Forced mate in 1 move(s) !\n");
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(last_score, MATE_SCORE);
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(board[D8], ROOK);
+    EXPECT_EQ(game_search.last_score, MATE_SCORE);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.board[D8], ROOK);
     EXPECT_EQ(mate_announced, 1);
 
     load(BACK_RANK_MATE);
@@ -79,7 +79,7 @@ TEST_F(ThinkTest, PlaysMateInOneAndKibitzesOncePerGame) {
 }
 
 TEST_F(ThinkTest, NoKibitzWhenDisabled) {
-    kibitz_enabled = 0;
+    settings.kibitz_enabled = 0;
     load(BACK_RANK_MATE);
     EXPECT_EQ(run_think(), MATE_SCORE);
     EXPECT_EQ(out_, "1. ... d1d8 \n");
@@ -87,19 +87,19 @@ TEST_F(ThinkTest, NoKibitzWhenDisabled) {
 }
 
 TEST_F(ThinkTest, NoLegalMoveGivesTheCodeAndPlaysNothing) {
-    post_thinking = 1;
+    settings.post_thinking = 1;
     load("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
     EXPECT_EQ(run_think(), MATED_SCORE);
     EXPECT_EQ(out_, "");
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
 
     load("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(run_think(), STALEMATE_SCORE);
     EXPECT_EQ(out_, "");
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(pos.side_to_move, BLACK);
 }
 
 TEST(ThinkArithmetic, AspirationWindows) {
@@ -171,18 +171,23 @@ TEST(ThinkArithmetic, BudgetsRoundAsDesignedAndNeverOverflow) {
     EXPECT_EQ(mate_moves_for_score(30000 - 4), 2);
 }
 
-TEST_F(ThinkTest, BudgetComesBackWithOnlyTheRoundingLoss) {
+// Each test between iterations takes two fifths of the budget; the next
+// iteration is polled against five halves of that. The setting itself is
+// only read.
+TEST_F(ThinkTest, IterationsKeepTheBudgetWithOnlyTheRoundingLoss) {
     load(START);
-    max_depth = 2;
-    move_time_budget = 201;
+    settings.max_depth = 2;
+    settings.move_time_budget = 201;
     run_think();
-    EXPECT_EQ(move_time_budget, 200);
+    EXPECT_EQ(game_search.poll_budget, 200);
+    EXPECT_EQ(settings.move_time_budget, 201);
 
     load(START);
-    max_depth = 3;
-    move_time_budget = NO_TIME_LIMIT;  // two tests between iterations
+    settings.max_depth = 3;
+    settings.move_time_budget = NO_TIME_LIMIT;  // two tests between iterations
     run_think();
-    EXPECT_EQ(move_time_budget, NO_TIME_LIMIT - 4);
+    EXPECT_EQ(game_search.poll_budget, NO_TIME_LIMIT - 4);
+    EXPECT_EQ(settings.move_time_budget, NO_TIME_LIMIT);
 }
 
 // Row 0 moves by the shift; every row starts empty, so that no stale line
@@ -217,10 +222,10 @@ TEST(ThinkPvShift, ShiftsRowZeroEmptiesEveryRowAndIgnoresOutOfRangeShifts) {
 TEST_F(ThinkTest, SearchAfterTakeBacksOrAnEditStillPlays) {
     load(START);
     root_ply = 40;  // the previous search began later in the game
-    max_depth = 2;
+    settings.max_depth = 2;
     EXPECT_EQ(run_think(), 0);
     EXPECT_EQ(root_ply, 0);
-    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(pos.game_ply, 1);
     EXPECT_EQ(err_, "");
 }
 
@@ -229,19 +234,19 @@ TEST_F(ThinkTest, MoveNumberCountsFullMoves) {
     fake_quiet_history(9);  // Black's fifth move
     move_list[0][0] = legal_move(E7, E5);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(play_engine_move(0), 1);
+    play_engine_move(0);
     move_list[0][0] = legal_move(G1, F3);  // White's sixth
     play_engine_move(0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "5. ... e7e5 \n6. ... g1f3 \n");
-    EXPECT_EQ(game_ply, 11);
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(pos.game_ply, 11);
+    EXPECT_EQ(pos.side_to_move, BLACK);
 }
 
 TEST_F(ThinkTest, FinalReportAndWhisper) {
     load(START);
-    post_thinking = 1;
-    whisper_enabled = 1;
-    max_depth = 3;
+    settings.post_thinking = 1;
+    settings.whisper_enabled = 1;
+    settings.max_depth = 3;
     EXPECT_EQ(run_think(), 0);
     const std::vector<std::string> lines = lines_of(out_);
     ASSERT_GE(lines.size(), 4u);
@@ -256,11 +261,11 @@ TEST_F(ThinkTest, FinalReportAndWhisper) {
 }
 
 TEST_F(ThinkTest, DepthLimitsOneAndZero) {
-    whisper_enabled = 1;
-    post_thinking = 1;
+    settings.whisper_enabled = 1;
+    settings.post_thinking = 1;
     for (int limit : {1, 0}) {
         load(START);
-        max_depth = limit;
+        settings.max_depth = limit;
         EXPECT_EQ(run_think(), 0);
         const std::vector<std::string> lines = lines_of(out_);
         ASSERT_GE(lines.size(), 2u);
@@ -272,11 +277,11 @@ TEST_F(ThinkTest, DepthLimitsOneAndZero) {
 
 TEST_F(ThinkTest, FiftyMoveDrawAfterTheEnginesQuietMove) {
     load("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
-    max_depth = 3;
+    settings.max_depth = 3;
     fake_quiet_history(99);
     EXPECT_EQ(run_think(), FIFTY_MOVE_SCORE);
     EXPECT_EQ(out_.substr(0, 8), "50. ... ");
-    EXPECT_EQ(game_ply, 100);
+    EXPECT_EQ(pos.game_ply, 100);
 
     load("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
     fake_quiet_history(98);
@@ -285,12 +290,12 @@ TEST_F(ThinkTest, FiftyMoveDrawAfterTheEnginesQuietMove) {
 
 TEST_F(DrawWalkTest, FiftyMoves) {
     quiet_game(120);
-    move_history[19].flags = MOVE_CAPTURE;  // plies 20..119 are quiet: 100 of them
+    pos.move_history[19].flags = MOVE_CAPTURE;  // plies 20..119 are quiet: 100 of them
     EXPECT_EQ(game_draw_result(), FIFTY_MOVE_SCORE);
-    move_history[20].flags = MOVE_PAWN;  // 99
+    pos.move_history[20].flags = MOVE_PAWN;  // 99
     EXPECT_EQ(game_draw_result(), 0);
     quiet_game(120);
-    move_history[119].flags = MOVE_CAPTURE;  // the engine's own move captured
+    pos.move_history[119].flags = MOVE_CAPTURE;  // the engine's own move captured
     EXPECT_EQ(game_draw_result(), 0);
     quiet_game(1);
     EXPECT_EQ(game_draw_result(), 0);
@@ -298,23 +303,23 @@ TEST_F(DrawWalkTest, FiftyMoves) {
 
 TEST_F(DrawWalkTest, ThirdOccurrence) {
     quiet_game(10);
-    key_history[6] = key_history[10];
+    pos.key_history[6] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), 0);  // second occurrence only
-    key_history[2] = key_history[10];
+    pos.key_history[2] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), REPETITION_SCORE);
     // The look further back passes moves with flags.
-    move_history[4].flags = MOVE_CAPTURE;
+    pos.move_history[4].flags = MOVE_CAPTURE;
     EXPECT_EQ(game_draw_result(), REPETITION_SCORE);
     // The walk itself stops there: an occurrence behind it does not start a look.
-    move_history[7].flags = MOVE_PAWN;
+    pos.move_history[7].flags = MOVE_PAWN;
     EXPECT_EQ(game_draw_result(), 0);
 
     // The position just before the move is never the one matched.
     quiet_game(10);
-    key_history[9] = key_history[10];
-    key_history[3] = key_history[10];
+    pos.key_history[9] = pos.key_history[10];
+    pos.key_history[3] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), 0);
-    key_history[1] = key_history[10];
+    pos.key_history[1] = pos.key_history[10];
     EXPECT_EQ(game_draw_result(), REPETITION_SCORE);
 }
 
@@ -322,9 +327,9 @@ TEST_F(ThinkTest, MateInTwoStopsOnceCertainAndKibitzesItsLength) {
     // 1. Nf6+ gxf6 2. Bxf7#, seen at the first iteration through the checks
     // and captures of the quiescence search.
     load("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
-    post_thinking = 1;
+    settings.post_thinking = 1;
     EXPECT_EQ(run_think(), 0);
-    EXPECT_EQ(last_score, 30000 - 3);
+    EXPECT_EQ(game_search.last_score, 30000 - 3);
     const std::vector<std::string> lines = lines_of(out_);
     ASSERT_EQ(lines.size() >= 3, true) << out_;
     const size_t n = lines.size();

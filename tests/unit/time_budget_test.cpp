@@ -39,7 +39,7 @@ TEST_F(TimeBudgetTest, Table) {
         SCOPED_TRACE(::testing::Message() << c.my_time << " " << c.increment << " " << c.ply);
         my_time = c.my_time;
         level_increment = c.increment;
-        game_ply = c.ply;
+        pos.game_ply = c.ply;
         EXPECT_EQ(compute_time_budget(), c.budget);
     }
 }
@@ -91,7 +91,7 @@ TEST_F(TimeBudgetTest, AnyClockWithIncrementAndMovesToGo) {
     // The version-1 command keeps its numbers through the same formula.
     my_time = 30000;
     level_increment = 3;
-    game_ply = 0;
+    pos.game_ply = 0;
     EXPECT_EQ(compute_time_budget(), time_budget_for(30000, 300, 0, 0));
 }
 

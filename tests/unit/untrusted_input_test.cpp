@@ -41,7 +41,7 @@ void place_ranks(const char* ranks) {
             case 'k': piece = -KING; break;
             default: break;
         }
-        board[(7 - i / 8) * 8 + i % 8] = piece;
+        pos.board[(7 - i / 8) * 8 + i % 8] = piece;
     }
     setup_position();
 }
@@ -53,12 +53,12 @@ constexpr const char* DOUBLED_KINGS = "k...k..." "........" "........" "........
 
 // The take-back set Black's king square to the origin of the king move, so
 // after a move of the a8 king it named a8 although it had named e8 before:
-// the search left king_square pointing at whichever king it moved last.
+// the search left pos.king_square pointing at whichever king it moved last.
 using DoubledKingTest = BoardFixture;
 
 TEST_F(DoubledKingTest, EveryKingMoveIsTakenBackToTheSameKingSquare) {
     place_ranks(DOUBLED_KINGS);
-    ASSERT_EQ(king_square[BLACK], E8);
+    ASSERT_EQ(pos.king_square[BLACK], E8);
     const PositionSnapshot before = PositionSnapshot::take();
     const int count = generate_moves(move_list[0], BLACK);
     int moves_of_a8_king = 0;
@@ -66,7 +66,7 @@ TEST_F(DoubledKingTest, EveryKingMoveIsTakenBackToTheSameKingSquare) {
         const Move m = move_list[0][i];
         moves_of_a8_king += m.from == A8;
         make_move(m);
-        EXPECT_EQ(king_square[BLACK], m.to);  // the king that moved is the one looked at
+        EXPECT_EQ(pos.king_square[BLACK], m.to);  // the king that moved is the one looked at
         unmake_move();
         EXPECT_TRUE(PositionSnapshot::take() == before) << int(m.from) << "-" << int(m.to);
     }
@@ -75,29 +75,29 @@ TEST_F(DoubledKingTest, EveryKingMoveIsTakenBackToTheSameKingSquare) {
 
 // The generated move from -> to of the side to move.
 Move generated(int from, int to) {
-    const int count = generate_moves(move_list[0], side_to_move);
+    const int count = generate_moves(move_list[0], pos.side_to_move);
     for (int i = 0; i < count; i++)
         if (move_list[0][i].from == from && move_list[0][i].to == to) return move_list[0][i];
     ADD_FAILURE() << "no move " << from << "-" << to;
     return Move{};
 }
 
-// The king that king_square names is taken (h7), and the other king of that
+// The king that pos.king_square names is taken (h7), and the other king of that
 // colour takes the piece on its square: a take-back that goes by the square
 // the king left would name g6 afterwards.
 TEST_F(DoubledKingTest, KingSquareRestoredAfterItsKingWasTakenAndTheOtherKingTakesBack) {
     place_ranks("........" ".......k" "......k." "........" "........" "........" "........" "K......Q");
-    ASSERT_EQ(king_square[BLACK], H7);
+    ASSERT_EQ(pos.king_square[BLACK], H7);
     const PositionSnapshot before = PositionSnapshot::take();
-    side_to_move = WHITE;
-    make_move(generated(H1, H7));  // the queen takes the king named by king_square
-    side_to_move = BLACK;
+    pos.side_to_move = WHITE;
+    make_move(generated(H1, H7));  // the queen takes the king named by pos.king_square
+    pos.side_to_move = BLACK;
     make_move(generated(G6, H7));  // the other king takes the queen
-    EXPECT_EQ(king_square[BLACK], H7);
+    EXPECT_EQ(pos.king_square[BLACK], H7);
     unmake_move();
-    EXPECT_EQ(king_square[BLACK], H7);
+    EXPECT_EQ(pos.king_square[BLACK], H7);
     unmake_move();
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     EXPECT_TRUE(PositionSnapshot::take() == before);
 }
 
@@ -117,8 +117,8 @@ TEST(FuzzReplay, EditWithTwoBlackKingsThenTheEngineMoves) {
     char arg0[] = "velmarch", arg1[] = "-n", arg2[] = "-h", arg3[] = "98304";
     char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
     parse_options(4, argv);
-    max_depth = 3;
-    move_time_budget = 5;
+    settings.max_depth = 3;
+    settings.move_time_budget = 5;
     ASSERT_EQ(init_engine(), 1);
     new_game();
     const int fd = memfd_create("session", 0);
@@ -137,8 +137,8 @@ TEST(FuzzReplay, EditWithTwoBlackKingsThenTheEngineMoves) {
 
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("1. ... "), std::string::npos) << out;
-    EXPECT_TRUE(fuzz::game_replays()) << "game of " << game_ply << " plies";
-    EXPECT_EQ(game_ply, 1) << "Qa2 leaves the h8 king in check and is refused";
+    EXPECT_TRUE(fuzz::game_replays()) << "game of " << pos.game_ply << " plies";
+    EXPECT_EQ(pos.game_ply, 1) << "Qa2 leaves the h8 king in check and is refused";
 }
 
 // A board crowded with queens (on top of the other pieces, as an edit without
@@ -151,22 +151,23 @@ using CrowdedBoardSearchTest = search_test::SearchTest;
 
 TEST_F(CrowdedBoardSearchTest, QuiescenceStopsAtThePollWhenTheTimeIsUp) {
     place_ranks(CROWDED_QUEENS);
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     engine_side = WHITE;
-    move_time_budget = 0;
+    settings.move_time_budget = 0;
     search_start_cs = now_centis();
-    ASSERT_EQ(check_input_and_time(), 1);
+    fresh_context();
+    ASSERT_EQ(poll_input_and_time(game_search, game_search.poll_budget), 1);
     int squares[64];
-    std::memcpy(squares, board, sizeof board);
+    std::memcpy(squares, pos.board, sizeof pos.board);
 
     search_ply = 1;  // below the root, where a depth-0 node goes straight to quiescence
-    quiescence(-INF_SCORE, INF_SCORE);
-    EXPECT_EQ(stop_search, 1);
-    EXPECT_GT(node_count, POLL_INTERVAL);
-    EXPECT_LT(node_count, 2 * POLL_INTERVAL);
+    quiescence(game_search, -INF_SCORE, INF_SCORE);
+    EXPECT_EQ(game_search.stop_search, 1);
+    EXPECT_GT(game_search.node_count, POLL_INTERVAL);
+    EXPECT_LT(game_search.node_count, 2 * POLL_INTERVAL);
     EXPECT_EQ(search_ply, 1);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(std::memcmp(squares, board, sizeof board), 0);
+    EXPECT_EQ(pos.game_ply, 0);
+    EXPECT_EQ(std::memcmp(squares, pos.board, sizeof pos.board), 0);
 }
 
 // A budget of 0 does not end the crowded board's depth 1 at the first poll,
@@ -175,9 +176,9 @@ TEST_F(CrowdedBoardSearchTest, QuiescenceStopsAtThePollWhenTheTimeIsUp) {
 // the complaint about an unsearched one.
 TEST_F(CrowdedBoardSearchTest, NeitherTheBudgetNorAnEarlierLineEndTheFirstIterationQuitDoes) {
     place_ranks(CROWDED_QUEENS);
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     engine_side = WHITE;
-    move_time_budget = 0;
+    settings.move_time_budget = 0;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const int saved_fd = input_fd;
@@ -200,14 +201,14 @@ TEST_F(CrowdedBoardSearchTest, NeitherTheBudgetNorAnEarlierLineEndTheFirstIterat
     close(fds[1]);
 
     EXPECT_EQ(code, 0);
-    EXPECT_GT(node_count, 3 * POLL_INTERVAL) << "the budget of 0 ended depth 1";
+    EXPECT_GT(game_search.node_count, 3 * POLL_INTERVAL) << "the budget of 0 ended depth 1";
     EXPECT_EQ(err, "") << "no unsearched move";
     // The move made is one of White's legal moves in the edited position.
-    ASSERT_EQ(game_ply, 1);
+    ASSERT_EQ(pos.game_ply, 1);
     EXPECT_NE(out.find("1. ... "), std::string::npos) << out;
-    const Move made = move_history[0];
+    const Move made = pos.move_history[0];
     unmake_move();
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     const int count = generate_legal_moves(move_list[0], WHITE);
     bool found = false;
     for (int i = 0; i < count; i++) found = found || same_move(move_list[0][i], made);
@@ -220,14 +221,14 @@ TEST_F(CrowdedBoardSearchTest, NeitherTheBudgetNorAnEarlierLineEndTheFirstIterat
 // capture), shown in the final thinking line as the searched line.
 TEST_F(CrowdedBoardSearchTest, AFirstIterationCutShortPlaysTheRootsFirstMove) {
     place_ranks(CROWDED_QUEENS);
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     engine_side = WHITE;
-    move_time_budget = NO_TIME_LIMIT;
+    settings.move_time_budget = NO_TIME_LIMIT;
     search_deadline = 0;
-    root_ply = game_ply;  // the line stays where it is
+    root_ply = pos.game_ply;  // the line stays where it is
     const Move expected = search_test::legal_move(A3, B3);
     pv[0][0] = expected;
-    post_thinking = 1;
+    settings.post_thinking = 1;
     search_start_cs = now_centis();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -236,10 +237,10 @@ TEST_F(CrowdedBoardSearchTest, AFirstIterationCutShortPlaysTheRootsFirstMove) {
     const std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(code, 0);
-    EXPECT_LT(node_count, 2 * POLL_INTERVAL) << "stopped at the first poll";
+    EXPECT_LT(game_search.node_count, 2 * POLL_INTERVAL) << "stopped at the first poll";
     EXPECT_EQ(err, "");
-    ASSERT_EQ(game_ply, 1);
-    EXPECT_TRUE(same_move(move_history[0], expected));
+    ASSERT_EQ(pos.game_ply, 1);
+    EXPECT_TRUE(same_move(pos.move_history[0], expected));
     EXPECT_EQ(out.substr(0, 3), " 1!") << out;
     EXPECT_NE(out.find(" 1         Qb3\n1. ... a3b3"), std::string::npos) << out;
 }

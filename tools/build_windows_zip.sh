@@ -8,7 +8,7 @@
 #   tools/build_windows_zip.sh --check ZIP
 # Checks a zip under wine: the end-to-end protocol tests against its velmarch.exe (with the
 # tests of a native build in out/windows/native, built when missing), velmarch-book.exe building
-# and dumping a book, and a short game in xboard against fairymax (tools/xboard_match.py).
+# and dumping a book, and a short game in xboard against phalanx (tools/xboard_match.py).
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${JOBS:-8}"
@@ -52,8 +52,8 @@ check_zip() {
   (cd "$work" && wine "$dir/velmarch-book.exe" -p 4 -j 4 games.pgn 2>&1 | tr -d '\r')
   (cd "$work" && wine "$dir/velmarch-book.exe" dump white.bin 2>&1 | tr -d '\r')
 
-  echo "== a short game in xboard against fairymax"
-  python3 "$src/tools/xboard_match.py" --engine "$work/velmarch" --opponent fairymax --games 1 \
+  echo "== a short game in xboard against phalanx"
+  python3 "$src/tools/xboard_match.py" --engine "$work/velmarch" --opponent phalanx --games 1 \
     --tc 0:20 --mps 40 --max-moves 60 --game-timeout 120 --out "$work/match"
 }
 

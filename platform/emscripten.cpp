@@ -97,14 +97,3 @@ unsigned platform_bytes_waiting(int fd) {
 }
 
 bool platform_is_terminal(int) { return false; }
-
-int platform_processor_count() { return 1; }
-
-bool platform_start_worker(PlatformWorker*, WorkerJob, void*) { return false; }
-
-bool platform_finish_workers(PlatformWorker* workers, int count) {
-    for (int i = 0; i < count; i++) workers[i].ended_well = false;
-    return true;
-}
-
-void platform_abandon_worker(PlatformWorker* worker) { worker->process = -1; }

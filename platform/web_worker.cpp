@@ -165,11 +165,3 @@ bool platform_make_directories(const std::string& path, std::string& error) {
     error = "cannot create the directory " + path + ": a Web Worker has no files";
     return false;
 }
-
-int platform_processor_count() { return 1; }
-
-bool platform_start_worker(PlatformWorker*, WorkerJob, void*) { return false; }
-
-bool platform_finish_workers(PlatformWorker*, int) { return true; }  // none was started
-
-void platform_abandon_worker(PlatformWorker*) {}

@@ -359,14 +359,3 @@ bool platform_make_directories(const std::string& path, std::string& error) {
     }
     return true;
 }
-
-int platform_processor_count() { return 1; }
-
-bool platform_start_worker(PlatformWorker*, WorkerJob, void*) { return false; }
-
-bool platform_finish_workers(PlatformWorker* workers, int count) {
-    for (int i = 0; i < count; i++) workers[i].ended_well = false;
-    return true;
-}
-
-void platform_abandon_worker(PlatformWorker* worker) { worker->process = -1; }

@@ -4,10 +4,11 @@
 # event loop, so that the page's messages come in while the engine runs.
 # VELMARCH_WORKER_INPUT says how a wait suspends the engine's stack:
 #   asyncify  Asyncify (any browser): it instruments only the functions whose
-#             direct calls can reach a wait (the input reads and polls, the
-#             search and the loops above them); calls through function
-#             pointers (the input classifier, the iteration report) never
-#             reach one, so Asyncify is told to ignore them.
+#             direct calls can reach a wait (the input reads and polls and the
+#             loops above them), and the search and quiescence, which poll
+#             through their context's callback; Asyncify ignores every other
+#             call through a function pointer (the input classifier, the
+#             iteration report), which never reaches a wait.
 #   jspi      the browser's promise integration for WebAssembly
 #             (WebAssembly.Suspending): no instrumentation at all.
 #   none      never waits (a read of an empty queue spins): only for the
@@ -35,7 +36,7 @@ set(VELMARCH_WORKER_LINK_OPTIONS
   -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1)
 if(VELMARCH_WORKER_INPUT STREQUAL "asyncify")
-  list(APPEND VELMARCH_WORKER_LINK_OPTIONS -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=262144)
+  list(APPEND VELMARCH_WORKER_LINK_OPTIONS -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "SHELL:-sASYNCIFY_ADD=['*search*','*quiescence*']" -sASYNCIFY_STACK_SIZE=262144)
 elseif(VELMARCH_WORKER_INPUT STREQUAL "jspi")
   add_compile_definitions(VELMARCH_WORKER_JSPI=1)
   # Tells the script glue (pre.js, which follows) to set up the promise integration.

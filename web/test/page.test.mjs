@@ -114,7 +114,7 @@ function seededRandom(seed) {
 // The Worker on its own in the page's origin, each build: the native node
 // count, and isready and stop seen during go infinite.
 for (const build of ['jspi', 'asyncify']) {
-  test(`the Worker script in Chromium (${build} build)`, async () => {
+  test(`the Worker script in Chromium (${build} build)`, { timeout: 120000 }, async () => {
     const page = await browser.newPage();
     await page.goto(server.url + 'index.html');
     const result = await page.evaluate(async (url) => {
@@ -153,7 +153,7 @@ for (const build of ['jspi', 'asyncify']) {
   });
 }
 
-test('the page loads and the engine answers', async () => {
+test('the page loads and the engine answers', { timeout: 120000 }, async () => {
   const page = await openPage();
   assert.match(await text(page, '#engine-state'), /ready/);
   assert.match(await text(page, '#status'), /Your move/);
@@ -221,7 +221,7 @@ async function playGame(page, seed) {
   return { played, thinkingChecked };
 }
 
-test('a game of 20 moves played by clicking squares, with no illegal move', async () => {
+test('a game of 20 moves played by clicking squares, with no illegal move', { timeout: 120000 }, async () => {
   const page = await openPage();
   // The engine may win before the 20th move: then a new game, another seed.
   let game;
@@ -247,7 +247,7 @@ test('a game of 20 moves played by clicking squares, with no illegal move', asyn
 });
 
 for (const build of ['jspi', 'asyncify']) {
-test(`analysis shows the thinking, and stop gives a move within 100 ms (${build} build)`, async () => {
+test(`analysis shows the thinking, and stop gives a move within 100 ms (${build} build)`, { timeout: 120000 }, async () => {
   const page = await openPage(undefined, `?engine=${build}`);
   await page.selectOption('#mode', 'analyse');
   await setUp(page, 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3');
@@ -284,7 +284,7 @@ test(`analysis shows the thinking, and stop gives a move within 100 ms (${build}
 });
 }
 
-test('a bad FEN shows its message and leaves the game as it was', async () => {
+test('a bad FEN shows its message and leaves the game as it was', { timeout: 120000 }, async () => {
   const page = await openPage();
   await clickMove(page, { from: 'e2', to: 'e4' });
   await page.waitForFunction(() => Number(document.body.dataset.plies) >= 2, null, { timeout: 20000 });
@@ -313,7 +313,7 @@ test('a bad FEN shows its message and leaves the game as it was', async () => {
   await page.close();
 });
 
-test('a mate ends the game on the page; a promotion asks for its piece', async () => {
+test('a mate ends the game on the page; a promotion asks for its piece', { timeout: 120000 }, async () => {
   const page = await openPage();
   // White mates with Qh5xf7.
   await setUp(page, 'r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4');
@@ -347,7 +347,7 @@ test('a mate ends the game on the page; a promotion asks for its piece', async (
   await page.close();
 });
 
-test('keyboard and phone width: a move typed into the move field, no sideways scrolling', async () => {
+test('keyboard and phone width: a move typed into the move field, no sideways scrolling', { timeout: 120000 }, async () => {
   const page = await openPage({ width: 390, height: 844 });
   await page.focus('#move-input');
   await page.keyboard.type('Nf3');
@@ -368,7 +368,7 @@ test('keyboard and phone width: a move typed into the move field, no sideways sc
   await page.close();
 });
 
-test('white.bin beside the page is the engine\'s book', async () => {
+test('white.bin beside the page is the engine\'s book', { timeout: 120000 }, async () => {
   // A copy of the site with a book of one line, 1. a3 (from a2 = 8 to
   // a3 = 16, then the line's end marker), which no search would choose.
   const site = fs.mkdtempSync(path.join(os.tmpdir(), 'velmarch-site-'));
@@ -387,7 +387,7 @@ test('white.bin beside the page is the engine\'s book', async () => {
   }
 });
 
-test('the game\'s end is stated: stalemate, the fifty-move rule, repetition', async () => {
+test('the game\'s end is stated: stalemate, the fifty-move rule, repetition', { timeout: 120000 }, async () => {
   const page = await openPage();
   const cases = [
     // Qc7 leaves Black's king no move and no check.

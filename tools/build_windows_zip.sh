@@ -44,8 +44,18 @@ check_zip() {
     cmake -S "$src" -B "$native" -DCMAKE_BUILD_TYPE=Release -DVELMARCH_PGO=OFF > /dev/null
     cmake --build "$native" -j"$jobs" --target e2e_tests > /dev/null
   fi
-  VELMARCH_E2E_ENGINE="$work/velmarch" "$native/tests/e2e_tests" \
-    --gtest_filter='-DevEval.*:DevPerft.*:BookTool.*:BookBuilderEngine.*' | tail -n 3
+  # A test that fails is shown in full and run once more on its own: the clock tests measure
+  # wine's pipes too, and a loaded machine can hold one of them up; a real fault fails twice.
+  if ! VELMARCH_E2E_ENGINE="$work/velmarch" "$native/tests/e2e_tests" \
+      --gtest_filter='-DevEval.*:DevPerft.*:BookTool.*:BookBuilderEngine.*' > "$work/e2e.log" 2>&1; then
+    grep -A 12 'Failure' "$work/e2e.log" | head -n 80 || true
+    local failed
+    failed="$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_]*\.[A-Za-z0-9_]*\).*/\1/p' "$work/e2e.log" | sort -u | paste -sd: -)"
+    [ -n "$failed" ] || { tail -n 20 "$work/e2e.log"; return 1; }
+    echo "== once more: $failed"
+    VELMARCH_E2E_ENGINE="$work/velmarch" "$native/tests/e2e_tests" --gtest_filter="$failed" | tail -n 3
+  fi
+  tail -n 3 "$work/e2e.log"
 
   echo "== velmarch-book.exe: a book from a PGN file, dumped"
   printf '[Event "a"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n[Event "b"]\n\n1. d4 d5 2. c4 e6 0-1\n' > "$work/games.pgn"

@@ -7,11 +7,9 @@
 // Emscripten's own and are read and polled as on POSIX. There are no worker
 // processes. Pipes, the clock and files are in posix_files.cpp.
 #include "platform/platform.h"
+#include "platform/posix_files.h"
 
 #include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 // Reads up to size bytes of what has arrived on standard input into buffer
 // without waiting: the count (> 0), 0 at the end of the input, -1 on an
@@ -72,12 +70,7 @@ int platform_read(int fd, char* buffer, int size) {
         host.start += n;
         return n;
     }
-    for (;;) {
-        const ssize_t n = read(fd, buffer, static_cast<size_t>(size));
-        if (n >= 0) return static_cast<int>(n);
-        if (errno == EINTR) continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? READ_WOULD_BLOCK : READ_FAILED;
-    }
+    return posix_read(fd, buffer, size);
 }
 
 bool platform_wait_readable(int fd, int timeout_ms) {

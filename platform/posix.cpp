@@ -3,6 +3,7 @@
 // streams, input read and polled with read and poll, and worker processes
 // made with fork. Pipes, the clock and files are in posix_files.cpp.
 #include "platform/platform.h"
+#include "platform/posix_files.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,14 +16,7 @@
 
 void platform_set_up_standard_streams() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
 
-int platform_read(int fd, char* buffer, int size) {
-    for (;;) {
-        const ssize_t n = read(fd, buffer, static_cast<size_t>(size));
-        if (n >= 0) return static_cast<int>(n);
-        if (errno == EINTR) continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? READ_WOULD_BLOCK : READ_FAILED;
-    }
-}
+int platform_read(int fd, char* buffer, int size) { return posix_read(fd, buffer, size); }
 
 bool platform_wait_readable(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The part of the platform layer that POSIX systems and Emscripten share:
-// pipes and writes, the clock, and files.
+// reads, pipes and writes, the clock, and files.
 #include "platform/platform.h"
+#include "platform/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,15 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+
+int posix_read(int fd, char* buffer, int size) {
+    for (;;) {
+        const ssize_t n = read(fd, buffer, static_cast<size_t>(size));
+        if (n >= 0) return static_cast<int>(n);
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? READ_WOULD_BLOCK : READ_FAILED;
+    }
+}
 
 bool platform_pipe(int fds[2]) { return pipe(fds) == 0; }
 

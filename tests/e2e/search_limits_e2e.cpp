@@ -89,13 +89,9 @@ TEST(SearchLimits, FirstIterationCompletesWithoutTimeOrWithInputWaiting) {
     }
 }
 
-// Queens of both colours on alternate squares of the four middle ranks: depth
-// 1 alone takes far longer than the test waits. A line sent during it used
-// to wait for its end (the interface had no answer for minutes): now, as
-// later in a search, it ends the search and the first legal move in the
-// engine's order is played as a searched one, with its thinking line. "quit"
-// and the end of the input end the process at once.
-TEST(SearchLimits, InputDuringAFirstIterationEndsIt) {
+// The edit lines of a board with queens of both colours on alternate squares
+// of the four middle ranks and the kings in the corners.
+std::vector<std::string> queens_board_edit() {
     std::vector<std::string> edit = {"edit", "#", "Ka1"};
     std::vector<std::string> black = {"c", "Kh8"};
     for (char rank = '3'; rank <= '6'; rank++)
@@ -103,6 +99,17 @@ TEST(SearchLimits, InputDuringAFirstIterationEndsIt) {
             ((file - 'a' + rank - '0') % 2 == 0 ? edit : black).push_back(std::string("Q") + file + rank);
     edit.insert(edit.end(), black.begin(), black.end());
     edit.push_back(".");
+    return edit;
+}
+
+// Queens of both colours on alternate squares of the four middle ranks: depth
+// 1 alone takes far longer than the test waits. A line sent during it used
+// to wait for its end (the interface had no answer for minutes): now, as
+// later in a search, it ends the search and the first legal move in the
+// engine's order is played as a searched one, with its thinking line. "quit"
+// and the end of the input end the process at once.
+TEST(SearchLimits, InputDuringAFirstIterationEndsIt) {
+    const std::vector<std::string> edit = queens_board_edit();
     for (const char* line : {"post", "quit", ""}) {
         SCOPED_TRACE(*line != '\0' ? line : "end of input");
         EngineProcess e;
@@ -138,13 +145,7 @@ TEST(SearchLimits, InputDuringAFirstIterationEndsIt) {
 // clock's end (less a margin for the move's way), not at its reserve; it
 // used to run on past the clock.
 TEST(SearchLimits, TheClockEndsAFirstIterationThatWouldNotEnd) {
-    std::vector<std::string> edit = {"edit", "#", "Ka1"};
-    std::vector<std::string> black = {"c", "Kh8"};
-    for (char rank = '3'; rank <= '6'; rank++)
-        for (char file = 'a'; file <= 'h'; file++)
-            ((file - 'a' + rank - '0') % 2 == 0 ? edit : black).push_back(std::string("Q") + file + rank);
-    edit.insert(edit.end(), black.begin(), black.end());
-    edit.push_back(".");
+    const std::vector<std::string> edit = queens_board_edit();
     EngineProcess e;
     ASSERT_TRUE(e.start_ready({"-x"}));
     ASSERT_TRUE(e.send("force"));

@@ -11,6 +11,25 @@ namespace {
 
 class FenTest : public BoardFixture {};
 
+// A text and the message that refuses it.
+struct RefusedFen {
+    const char* fen;
+    const char* error;
+};
+
+// Each text is refused with its message, and the position loaded before it
+// stays whole.
+template <size_t N>
+void expect_refused(const RefusedFen (&cases)[N]) {
+    const PositionSnapshot before = PositionSnapshot::take();
+    for (const RefusedFen& c : cases) {
+        char error[FEN_ERROR_SIZE] = "untouched";
+        EXPECT_EQ(load_fen(c.fen, error, sizeof error), 0) << c.fen;
+        EXPECT_STREQ(error, c.error) << c.fen;
+        EXPECT_TRUE(PositionSnapshot::take() == before) << c.fen;
+    }
+}
+
 TEST_F(FenTest, StartPosition) {
     load(START_POSITION_FEN);
     for (int s = 0; s < 64; s++) EXPECT_EQ(pos.board[s], initial_board[s]) << s;
@@ -79,11 +98,7 @@ TEST_F(FenTest, EnPassantBecomesThePreviousDoublePush) {
 // text, the position kept: a pawn on its first or last rank, a king missing
 // or doubled, the side not to move in check (the search would take the king).
 TEST_F(FenTest, ImpossiblePositionsAreRefused) {
-    struct Case {
-        const char* fen;
-        const char* error;
-    };
-    const Case cases[] = {
+    const RefusedFen cases[] = {
         {"P3k3/8/8/8/8/8/8/4K3 w - -", "placement: a pawn stands on a8"},
         {"4k3/8/8/8/8/8/8/4K2p w - -", "placement: a pawn stands on h1"},
         {"4k2p/8/8/8/8/8/8/4K3 b - -", "placement: a pawn stands on h8"},
@@ -97,14 +112,8 @@ TEST_F(FenTest, ImpossiblePositionsAreRefused) {
         {"4k3/3P4/8/8/8/8/8/4K3 w - -", "side to move: the side not to move is in check"},
     };
     load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1");
-    const PositionSnapshot before = PositionSnapshot::take();
-    for (const Case& c : cases) {
-        char error[FEN_ERROR_SIZE] = "untouched";
-        EXPECT_EQ(load_fen(c.fen, error, sizeof error), 0) << c.fen;
-        EXPECT_STREQ(error, c.error) << c.fen;
-        EXPECT_TRUE(PositionSnapshot::take() == before) << c.fen;
-        EXPECT_EQ(pos.side_to_move, BLACK) << c.fen;
-    }
+    expect_refused(cases);
+    EXPECT_EQ(pos.side_to_move, BLACK);
     // Pawns next to the back ranks, a king in check on the side to move,
     // kings a knight's jump apart: positions of a game.
     for (const char* fen : {"4k3/P7/8/8/8/8/7p/4K3 w - -", "4k3/4R3/8/8/8/8/8/4K3 b - -", "8/8/8/3k4/8/4K3/8/8 w - -"}) {
@@ -171,11 +180,7 @@ TEST_F(FenTest, MalformedTextIsRejectedAndChangesNothing) {
 }
 
 TEST_F(FenTest, EachMalformedFieldIsNamed) {
-    struct Case {
-        const char* fen;
-        const char* error;
-    };
-    const Case cases[] = {
+    const RefusedFen cases[] = {
         {"", "placement: the FEN is empty"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -", "placement: fewer than eight ranks"},
         {"rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "placement: more than eight ranks"},
@@ -202,15 +207,9 @@ TEST_F(FenTest, EachMalformedFieldIsNamed) {
          "fullmove number: text follows the last field"},
     };
     load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 7 30");
-    const PositionSnapshot before = PositionSnapshot::take();
-    for (const Case& c : cases) {
-        char error[FEN_ERROR_SIZE] = "untouched";
-        EXPECT_EQ(load_fen(c.fen, error, sizeof error), 0) << c.fen;
-        EXPECT_STREQ(error, c.error) << c.fen;
-        EXPECT_TRUE(PositionSnapshot::take() == before) << c.fen;
-        EXPECT_EQ(pos.game_ply_base, 59) << c.fen;
-        EXPECT_EQ(pos.halfmove_clock_base, 7) << c.fen;
-    }
+    expect_refused(cases);
+    EXPECT_EQ(pos.game_ply_base, 59);
+    EXPECT_EQ(pos.halfmove_clock_base, 7);
     // A short buffer still gets a terminated text.
     char tiny[8];
     EXPECT_EQ(load_fen("x", tiny, sizeof tiny), 0);

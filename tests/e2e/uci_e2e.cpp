@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_process.h"
 #include "board/board.h"
+#include "board/notation.h"
+#include "oracle/oracle.h"
 
 namespace e2e {
 namespace {
@@ -554,6 +557,29 @@ TEST_F(UciTest, DepthOneCompletesWithLessThanTheReserveLeft) {
     EXPECT_EQ(pv, last_pv);
 }
 
+// The side to move has no legal move after these moves from the start, by
+// the oracle's generator (which shares no code with the engine's).
+bool game_over_after(const std::string& moves) {
+    std::memcpy(pos.board, initial_board, sizeof pos.board);
+    pos.side_to_move = WHITE;
+    setup_position();
+    std::istringstream words(moves);
+    for (std::string word; words >> word;) {
+        bool played = false;
+        for (const Move& m : oracle::legal_moves(pos.side_to_move)) {
+            char text[8];
+            format_move_text(text, m);
+            if (word == text) {
+                make_move(m);
+                played = true;
+                break;
+            }
+        }
+        if (!played) return false;
+    }
+    return oracle::legal_moves(pos.side_to_move).empty();
+}
+
 TEST_F(UciTest, NeverLosesOnTimeAtOneSecondPlusTenMilliseconds) {
     start();
     // The engine plays both sides of a game at 1 s + 0.01 s; each side's
@@ -569,6 +595,11 @@ TEST_F(UciTest, NeverLosesOnTimeAtOneSecondPlusTenMilliseconds) {
         go("go wtime " + std::to_string(clock_ms[0]) + " btime " + std::to_string(clock_ms[1]) +
                " winc 10 binc 10",
            &r, 5000);
+        if (r.bestmove == "0000") {
+            // A quick mate or stalemate between the two sides ends the game.
+            ASSERT_TRUE(game_over_after(moves)) << "no move at ply " << ply << " after" << moves;
+            break;
+        }
         ASSERT_TRUE(is_coordinate_move(r.bestmove)) << r.bestmove;
         clock_ms[side] -= r.elapsed_ms;
         longest_ms = std::max(longest_ms, r.elapsed_ms);
